@@ -1,0 +1,109 @@
+#include "config_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace murvex {
+namespace {
+
+// All lines LineReader gives for content. fmemopen needs a non-empty buffer,
+// so the empty file is read from /dev/null.
+std::vector<std::string> ReadAll(const std::string& content) {
+  FILE* f = content.empty() ? fopen("/dev/null", "re")
+                            : fmemopen(const_cast<char*>(content.data()), content.size(), "r");
+  EXPECT_NE(f, nullptr);
+  LineReader reader(f);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.Next(line)) lines.push_back(line);
+  EXPECT_FALSE(reader.Next(line)) << "the reading stays ended";
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineReaderTest, LineEnds) {
+  struct Case {
+    std::string content;
+    Lines want;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb\r", {"a", "b"}},  // a CR ending a last line without LF goes too
+      {"a\r\r\n", {"a\r"}},      // only one CR
+      {"a\rb\n", {"a\rb"}},
+      {"\n\n", {"", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.content), c.want) << c.content;
+}
+
+TEST(LineReaderTest, LongestLineFitsWithItsLineEnd) {
+  const std::string max(LineReader::kMaxLine - 1, 'x');  // 65,535 bytes
+  struct Case {
+    std::string content;
+    Lines want;
+  } cases[] = {
+      {max + "\nnext\n", {max, "next"}},
+      {max + "x\nnext\n", {}},  // 65,536 + LF is one byte too many
+      {max.substr(1) + "\r\nnext", {max.substr(1), "next"}},
+      {max + "\r\nnext\n", {}},  // the CR counts
+      {max + "x", {max + "x"}},  // a last line has no line end to count
+      {max + "xx", {}},          // but may not be longer either
+      {"first\n" + std::string(70000, 'y') + "\nafter\n", {"first"}},
+  };
+  for (const Case& c : cases) {
+    const Lines got = ReadAll(c.content);
+    ASSERT_EQ(got.size(), c.want.size()) << "content of " << c.content.size() << " bytes";
+    EXPECT_TRUE(got == c.want) << "content of " << c.content.size() << " bytes";
+  }
+}
+
+TEST(LineReaderTest, ManyLinesAcrossBufferRefills) {
+  std::string content;
+  Lines want;
+  for (int i = 0; i < 20000; ++i) {
+    want.push_back(std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)) +
+                   std::to_string(i));
+    content += want.back() + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  EXPECT_TRUE(ReadAll(content) == want);
+}
+
+TEST(LineReaderTest, ReadErrorEndsTheReading) {
+  FILE* dir = fopen("/", "re");  // opens, but every read fails with EISDIR
+  ASSERT_NE(dir, nullptr);
+  LineReader reader(dir);
+  std::string line;
+  EXPECT_FALSE(reader.Next(line));
+}
+
+TEST(SplitWordsTest, UnicodeWhiteSpace) {
+  using Words = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    Words want;
+  } cases[] = {
+      {"", {}},
+      {" \t\n\v\f\r", {}},
+      {"  text/plain \t cat\t-n  ", {"text/plain", "cat", "-n"}},
+      {"a\u0085b\u00a0c\u1680d", {"a", "b", "c", "d"}},
+      {"a\u2000b\u200ac\u2028d\u2029e", {"a", "b", "c", "d", "e"}},
+      {"a\u202fb\u205fc\u3000d", {"a", "b", "c", "d"}},
+      {"\u3000\u00a0a\u3000\u3000", {"a"}},
+      // Not White_Space: zero-width space, other letters of the same leads.
+      {"a\u200bb \u00a1 \u3001", {"a\u200bb", "\u00a1", "\u3001"}},
+      // Invalid UTF-8 is never space: a lone continuation byte, truncated
+      // sequences, and a space sequence behind a broken lead.
+      {"a\xa0z \xc2 b\xe3\x80", {"a\xa0z", "\xc2", "b\xe3\x80"}},
+      {"\xe2\x80 x", {"\xe2\x80", "x"}},
+      {"\xf0\xe3\x80\x80x", {"\xf0", "x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitWords(c.text), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace murvex

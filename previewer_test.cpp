@@ -1,0 +1,260 @@
+#include "previewer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mimedetect/mimedetect.h"
+
+namespace murvex {
+namespace {
+
+constexpr const char* kDb = "/usr/lib/file/magic.mgc";
+using Words = std::vector<std::string>;
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class PreviewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/murvex-prev-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    notes_ = dir_ + "/notes.txt";
+    Write("notes.txt", "hello world\n");
+    mkdir((dir_ + "/a").c_str(), 0755);
+    Write("b.txt", "plain words\n");
+  }
+  void TearDown() override { EXPECT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
+
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+  }
+  // NewPreviewer over a configuration file holding config; also checks that
+  // the detector was left closed, whatever the outcome.
+  Result<Previewer> Run(const std::string& config, const std::string& file = "",
+                        Words extras = {}) {
+    Write("murvex.conf", config);
+    Result<Previewer> p =
+        NewPreviewer(kDb, file.empty() ? notes_ : file, dir_ + "/murvex.conf", std::move(extras));
+    ExpectDetectorClosed();
+    return p;
+  }
+  static void ExpectDetectorClosed() {
+    EXPECT_TRUE(mimedetect::OpenWithPath(kDb, mimedetect::kFlagsMimeType).ok());
+    mimedetect::Close();
+  }
+  // "cmd arg..." of the rule that applied, "<none>", or the error.
+  static std::string Rule(const Result<Previewer>& r) {
+    if (!r.ok()) return "error: " + r.message();
+    const Previewer& p = r.value();
+    if (p.Command.empty()) return p.Args.empty() ? "<none>" : "<none, but args!>";
+    std::string s = p.Command;
+    for (const std::string& a : p.Args) s += "|" + a;
+    return s;
+  }
+
+  ScopedEnv no_debug_{"MURVEX_DEBUG", nullptr};
+  std::string dir_, notes_;
+};
+
+TEST_F(PreviewerTest, FirstApplicableRule) {
+  const std::string notes = RE2::QuoteMeta(notes_);
+  struct Case {
+    std::string config, want;
+  } cases[] = {
+      {"", "<none>"},
+      {"\n   \n# only a comment\n", "<none>"},
+      {"text/plain cat %murvex-filename%\n", "cat|%murvex-filename%"},
+      {"json x\nplain cat -n\n", "cat|-n"},
+      {"plain cat", "cat"},                                  // no arguments, no line feed
+      {"text/ first a\ntext/plain second\n(\n", "first|a"},  // later lines never compiled
+      {"text/plain\nplain second x\n", "second|x"},          // a lone pattern is no rule
+      {"# text/plain x\n#text/plain y\ntext/plain ok\n", "ok"},
+      {"#?text/plain used\n", "used"},  // a comment is tried as a pattern first
+      {"#( x\n", "error: error parsing regexp: missing closing ): `#(`"},
+      {"text/plain\tcat\t %murvex-filename%\r\nx y\r\n", "cat|%murvex-filename%"},
+      {"  text/plain \t  cat\u00a0-n\u3000\n", "cat|-n"},
+      {std::string(70000, 'x') + "\ntext/plain cat\n", "<none>"},
+      {"TEXT/PLAIN upper\n(?i)TEXT/PLAIN folded\n", "folded"},
+      {".\tany\n", "any"},
+      {"fpath ^" + notes + "$ viewer %murvex-filename% -x\n", "viewer|%murvex-filename%|-x"},
+      {"fpath notes\\.txt$ viewer\n", "viewer"},
+      {"fpath \\.md$ md\ntext/plain txt\n", "txt"},
+      {"FPATH notes x\nfpathx notes y\nfpath: notes z\n", "<none>"},  // keyword is exact
+      {"fpath ( x\n", "error: error parsing regexp: missing closing ): `(`"},
+      {"fpath [a x\ntext/plain never\n", "error: error parsing regexp: missing closing ]: `[a`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rule(Run(c.config)), c.want) << c.config.substr(0, 200);
+}
+
+TEST_F(PreviewerTest, RecordHoldsTheInputs) {
+  Result<Previewer> r = Run("plain cat %murvex-extra0%\n", "", {"80", "24"});
+  ASSERT_TRUE(r.ok()) << r.message();
+  const Previewer& p = r.value();
+  EXPECT_EQ(p.MagicDb, kDb);
+  EXPECT_EQ(p.FilePath, notes_);
+  EXPECT_EQ(p.Extras, (Words{"80", "24"}));
+  EXPECT_EQ(p.MimeType, "text/plain");
+  EXPECT_EQ(p.Args, (Words{"%murvex-extra0%"}));
+}
+
+TEST_F(PreviewerTest, Failures) {
+  Result<Previewer> missing = NewPreviewer(kDb, notes_, dir_ + "/nope/murvex.conf", {});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "open " + dir_ + "/nope/murvex.conf: no such file or directory");
+  ExpectDetectorClosed();
+
+  // A path whose parent is a regular file: a failure root meets too.
+  Result<Previewer> not_dir = NewPreviewer(kDb, notes_, notes_ + "/murvex.conf", {});
+  ASSERT_FALSE(not_dir.ok());
+  EXPECT_EQ(not_dir.message(), "open " + notes_ + "/murvex.conf: not a directory");
+  ExpectDetectorClosed();
+
+  EXPECT_FALSE(NewPreviewer(dir_ + "/no.mgc", notes_, "", {}).ok());
+  ExpectDetectorClosed();
+}
+
+TEST_F(PreviewerTest, NoConfigurationFile) {
+  ScopedEnv debug("MURVEX_DEBUG", "0");  // any non-empty value opens the log
+  ::testing::internal::CaptureStderr();
+  Result<Previewer> r = NewPreviewer(kDb, notes_, "", {});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Rule(r), "<none>");
+  EXPECT_NE(log.find("level=info msg=\"detected mimetype is text/plain\"\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("level=warning msg=\"configuration file was not supplied\"\n"),
+            std::string::npos)
+      << log;
+  ExpectDetectorClosed();
+}
+
+TEST_F(PreviewerTest, ShortPathRuleIsSkippedWithWarnings) {
+  const std::string config = "fpath notes\ntext/plain hit\n";
+  for (const char* debug : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnv env("MURVEX_DEBUG", debug);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Rule(Run(config)), "hit");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the log is shut";
+  }
+  ScopedEnv env("MURVEX_DEBUG", "1");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Rule(Run(config)), "hit");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string wanted[] = {
+      "level=info msg=\"reading configuration from " + dir_ + "/murvex.conf\"\n",
+      "level=info msg=\"found 'fpath' at the beginning, testing match against file path\"\n",
+      "level=warning msg=\"found 'fpath' keyword but it's line contains less then 3 "
+      "words:\\n[fpath notes]\"\n",
+      "level=warning msg=skipping\n",
+  };
+  for (const std::string& want : wanted) {
+    EXPECT_NE(log.find(want), std::string::npos) << want << "in:\n" << log;
+  }
+  EXPECT_EQ(log.find("matched file path"), std::string::npos);
+}
+
+TEST_F(PreviewerTest, MessagesOfAPathMatchAndOfNoMatch) {
+  ScopedEnv env("MURVEX_DEBUG", "1");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Rule(Run("fpath notes v %murvex-filename%\n")), "v|%murvex-filename%");
+  EXPECT_EQ(Rule(Run("json x\n")), "<none>");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string wanted[] = {
+      "level=info msg=\"matched file path against absFpath: " + notes_ + "\"\n",
+      "level=info msg=\"didn't find a match in configuration for detected mimetype: "
+      "text/plain\\n\"\n",
+  };
+  for (const std::string& want : wanted) {
+    EXPECT_NE(log.find(want), std::string::npos) << want << "in:\n" << log;
+  }
+}
+
+// Runs in dir_ with PWD naming it, and restores both.
+class InDirTest : public PreviewerTest {
+ protected:
+  void SetUp() override {
+    PreviewerTest::SetUp();
+    old_cwd_ = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(old_cwd_), 0);
+    free(old_cwd_);
+    PreviewerTest::TearDown();
+  }
+  char* old_cwd_ = nullptr;
+  ScopedEnv pwd_{"PWD", nullptr};
+};
+
+TEST_F(InDirTest, PathRuleMatchesTheCleanedAbsolutePath) {
+  setenv("PWD", dir_.c_str(), 1);
+  Result<Previewer> r =
+      Run("fpath ^" + RE2::QuoteMeta(dir_) + "/b\\.txt$ hit %murvex-filename%\n", "a/../b.txt");
+  EXPECT_EQ(Rule(r), "hit|%murvex-filename%");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().FilePath, "a/../b.txt");
+}
+
+TEST_F(InDirTest, AbsolutePath) {
+  ASSERT_EQ(symlink(dir_.c_str(), (dir_ + "/link").c_str()), 0);
+  const std::string link = dir_ + "/link";
+  struct Case {
+    const char* pwd;  // null: unset
+    std::string path, want;
+  } cases[] = {
+      {nullptr, "/x//y/./z/../w/", "/x/y/w"},
+      {nullptr, "/../a", "/a"},
+      {nullptr, "a/../b.txt", dir_ + "/b.txt"},
+      {nullptr, ".", dir_},
+      {link.c_str(), "b.txt", link + "/b.txt"},  // PWD names "." through a link: kept
+      {"/", "b.txt", dir_ + "/b.txt"},           // PWD names another directory
+      {"link", "b.txt", dir_ + "/b.txt"},        // PWD not absolute
+      {"/nonexistent", "b.txt", dir_ + "/b.txt"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv pwd("PWD", c.pwd);
+    Result<std::string> got = AbsolutePath(c.path);
+    ASSERT_TRUE(got.ok()) << got.message();
+    EXPECT_EQ(got.value(), c.want) << c.path << " with PWD " << (c.pwd ? c.pwd : "unset");
+  }
+}
+
+TEST_F(InDirTest, WorkingDirectoryGone) {
+  const std::string gone = dir_ + "/gone";
+  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  setenv("PWD", gone.c_str(), 1);
+  Result<std::string> abs = AbsolutePath("x");
+  ASSERT_FALSE(abs.ok());
+  EXPECT_EQ(abs.message(), "getwd: no such file or directory");
+  EXPECT_EQ(AbsolutePath("/x/../y").value(), "/y");  // absolute paths need no directory
+
+  Result<Previewer> r = Run("text/plain\nfpath x y\n", "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), "getwd: no such file or directory");
+}
+
+}  // namespace
+}  // namespace murvex

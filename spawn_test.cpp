@@ -1,0 +1,184 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "child_process.h"
+
+namespace murvex {
+namespace {
+
+std::string Outcome(const std::optional<Status>& s) {
+  if (!s) return "<not started>";
+  return s->ok() ? "<ok>" : s->message();
+}
+
+// A scratch file that receives a child's output.
+class OutFile {
+ public:
+  OutFile() {
+    char name[] = "/tmp/murvex-spawn-XXXXXX";
+    fd_ = mkstemp(name);
+    path_ = name;
+  }
+  ~OutFile() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  std::string Contents() const {
+    std::ifstream in(path_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::optional<Status> Shell(const std::string& script, int out_fd = 1) {
+  return RunChild("/bin/sh", {"sh", "-c", script}, out_fd);
+}
+
+TEST(ExitOutcomeTest, WaitStatusTexts) {
+  struct Case {
+    int status;
+    const char* want;
+  } cases[] = {
+      {W_EXITCODE(0, 0), "<ok>"},
+      {W_EXITCODE(2, 0), "exit status 2"},
+      {W_EXITCODE(255, 0), "exit status 255"},
+      {W_EXITCODE(0, SIGHUP), "signal: hangup"},
+      {W_EXITCODE(0, SIGABRT), "signal: aborted"},
+      {W_EXITCODE(0, SIGPIPE), "signal: broken pipe"},
+      {W_EXITCODE(0, SIGSTOP), "signal: stopped (signal)"},
+      {W_EXITCODE(0, SIGURG), "signal: urgent I/O condition"},
+      {W_EXITCODE(0, SIGSYS), "signal: bad system call"},
+      {W_EXITCODE(0, 32), "signal: signal 32"},
+      {W_EXITCODE(0, SIGRTMAX), "signal: signal 64"},
+      {W_EXITCODE(0, SIGSEGV) | WCOREFLAG, "signal: segmentation fault (core dumped)"},
+  };
+  for (const Case& c : cases) {
+    Status s = ExitOutcome(c.status);
+    EXPECT_EQ(s.ok() ? "<ok>" : s.message(), c.want) << c.status;
+  }
+}
+
+TEST(RunChildTest, OutcomeOfRealCommands) {
+  // murvex ignores SIGPIPE; the child must still die of it.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  struct Case {
+    const char* script;
+    const char* want;
+  } cases[] = {
+      {"exit 0", "<ok>"},
+      {"exit 2", "exit status 2"},
+      {"kill -PIPE $$", "signal: broken pipe"},
+      {"kill -KILL $$", "signal: killed"},
+      {"yes | head -c 1 >/dev/null; exit 0", "<ok>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(Shell(c.script)), c.want) << c.script;
+  sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(RunChildTest, CoreDump) {
+  char dir[] = "/tmp/murvex-core-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string script = std::string("cd ") + dir + " && ulimit -c unlimited && kill -ABRT $$";
+  const std::string got = Outcome(Shell(script));
+  EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+  if (got == "signal: aborted") GTEST_SKIP() << "this system leaves no core dumps";
+  EXPECT_EQ(got, "signal: aborted (core dumped)");
+}
+
+TEST(RunChildTest, StreamsAndArgumentZero) {
+  OutFile out;
+  // Standard input is /dev/null: cat ends at once and read sees end of file.
+  ASSERT_EQ(Outcome(Shell("cat; read x; echo \"read=$? $0\"; readlink /proc/self/fd/0", out.fd())),
+            "<ok>");
+  EXPECT_EQ(out.Contents(), "read=1 sh\n/dev/null\n");
+
+  OutFile named;
+  ASSERT_EQ(Outcome(RunChild("/bin/sh", {"my-name", "-c", "echo $0"}, named.fd())), "<ok>");
+  EXPECT_EQ(named.Contents(), "my-name\n");
+}
+
+TEST(RunChildTest, NotStartable) {
+  char dir[] = "/tmp/murvex-nostart-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string plain = std::string(dir) + "/plain", script = std::string(dir) + "/script";
+  std::ofstream(plain) << "echo hi\n";
+  std::ofstream(script) << "echo hi\n";  // no "#!" line: the kernel cannot run it
+  chmod(plain.c_str(), 0644);            // without any execute bit even root cannot run it
+  chmod(script.c_str(), 0755);
+  for (const std::string& program :
+       {std::string(dir) + "/missing", std::string(dir), plain, script}) {
+    EXPECT_EQ(Outcome(RunChild(program, {"x"}, 1)), "<not started>") << program;
+  }
+  EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+}
+
+class LookPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/murvex-path-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    root_ = dir;
+    for (const char* d : {"/a", "/b", "/a/tool-dir"}) mkdir((root_ + d).c_str(), 0755);
+    Touch("/a/tool", 0644);  // not executable
+    Touch("/b/tool", 0755);
+    Touch("/b/tool-dir", 0700);
+    Touch("/here", 0100);  // one execute bit is enough
+  }
+  void TearDown() override { EXPECT_EQ(system(("rm -rf " + root_).c_str()), 0); }
+  void Touch(const std::string& rel, mode_t mode) {
+    std::ofstream(root_ + rel) << "#!/bin/sh\n";
+    chmod((root_ + rel).c_str(), mode);
+  }
+  std::string root_;
+};
+
+TEST_F(LookPathTest, Candidates) {
+  const std::string a = root_ + "/a", b = root_ + "/b";
+  struct Case {
+    std::string word, path;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"tool", a + ":" + b, b + "/tool"},          // non-executable passed over
+      {"tool-dir", a + ":" + b, b + "/tool-dir"},  // directory passed over
+      {"tool", a, std::nullopt},
+      {"absent", a + ":" + b, std::nullopt},
+      {"./not-there", "", "./not-there"},  // a word with "/" is the program
+      {"a/tool", b, "a/tool"},
+      {"tool", "", std::nullopt},  // empty PATH names no directory
+  };
+  for (const Case& c : cases) EXPECT_EQ(LookPath(c.word, c.path.c_str()), c.want) << c.word;
+  EXPECT_EQ(LookPath("tool", nullptr), std::nullopt);
+}
+
+TEST_F(LookPathTest, EmptyElementIsTheCurrentDirectory) {
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  const std::string b = root_ + "/b";
+  EXPECT_EQ(LookPath("here", (b + ":").c_str()), "./here");
+  EXPECT_EQ(LookPath("here", (":" + b).c_str()), "./here");
+  EXPECT_EQ(LookPath("here", (b + "::" + b).c_str()), "./here");
+  EXPECT_EQ(LookPath("here", b.c_str()), std::nullopt);
+  EXPECT_EQ(chdir(old), 0);
+  free(old);
+}
+
+}  // namespace
+}  // namespace murvex

@@ -1,0 +1,150 @@
+#include "previewer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "child_process.h"
+#include "diaglog/diaglog.h"
+#include "internal_writers/map.h"
+
+namespace murvex {
+namespace {
+
+constexpr std::string_view kFilePlaceholder = "%murvex-filename%";
+constexpr std::string_view kExtraPrefix = "%murvex-extra";
+
+// Replaces every occurrence of from in s, left to right, by to.
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
+    s.replace(pos, from.size(), to);
+  }
+}
+
+// The extra placeholders of word as written, left to right, not overlapping.
+std::vector<std::string_view> ExtraPlaceholders(std::string_view word) {
+  std::vector<std::string_view> found;
+  size_t pos = word.find(kExtraPrefix);
+  while (pos != std::string_view::npos) {
+    size_t end = pos + kExtraPrefix.size();
+    while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
+    if (end > pos + kExtraPrefix.size() && end < word.size() && word[end] == '%') {
+      found.push_back(word.substr(pos, end + 1 - pos));
+      pos = word.find(kExtraPrefix, end + 1);
+    } else {
+      pos = word.find(kExtraPrefix, pos + 1);
+    }
+  }
+  return found;
+}
+
+// The extra that placeholder (e.g. "%murvex-extra01%") selects, or the empty
+// text for a position past the end or beyond 64-bit range.
+std::string_view ExtraFor(std::string_view placeholder, const std::vector<std::string>& extras) {
+  const std::string_view digits =
+      placeholder.substr(kExtraPrefix.size(), placeholder.size() - kExtraPrefix.size() - 1);
+  int64_t n = 0;
+  for (char c : digits) {
+    const int d = c - '0';
+    if (n > (INT64_MAX - d) / 10) return {};
+    n = n * 10 + d;
+  }
+  if (static_cast<uint64_t>(n) >= extras.size()) return {};
+  return extras[n];
+}
+
+}  // namespace
+
+std::string ShellQuote(std::string_view text) {
+  if (text.empty()) return "''";
+  const bool safe = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+  });
+  if (safe) return std::string(text);
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\"'\"'";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& extras,
+                                        std::string_view path_text) {
+  std::vector<std::string> words;
+  words.reserve(args.size());
+  for (const std::string& arg : args) {
+    std::string word = arg;
+    const std::vector<std::string_view> placeholders = ExtraPlaceholders(arg);
+    if (!placeholders.empty()) {
+      for (std::string_view ph : placeholders) ReplaceAll(word, ph, ExtraFor(ph, extras));
+    } else {
+      ReplaceAll(word, kFilePlaceholder, path_text);
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  return words;
+}
+
+Status Previewer::Write(int out_fd) const {
+  if (Command.empty()) {
+    Result<PreviewWriter> writer = MatchInternalWriter(MagicDb, MimeType, FilePath);
+    if (!writer.ok()) return writer.status();
+    return writer.value()(out_fd);
+  }
+  if (std::none_of(Args.begin(), Args.end(), [](const std::string& a) {
+        return a.find(kFilePlaceholder) != std::string::npos;
+      })) {
+    return Error{"no %murvex-filename% found in definition command"};
+  }
+
+  const bool shell = Command == "sh:";
+  std::vector<std::string> argv;
+  if (shell) {
+    // Extras come from outside (the file manager): in a script they must stay
+    // single words, so they get the same quoting as the path. An empty extra
+    // stays empty, so that a word holding only its placeholder still goes.
+    std::vector<std::string> quoted;
+    quoted.reserve(Extras.size());
+    for (const std::string& e : Extras) quoted.push_back(e.empty() ? e : ShellQuote(e));
+    const std::vector<std::string> words = SubstituteArgs(Args, quoted, ShellQuote(FilePath));
+    if (diaglog::Enabled(diaglog::Level::Info)) {
+      diaglog::Logf(diaglog::Level::Info, "previewer's command is (shell interpreted): {}\n",
+                    diaglog::DebugList(words));
+    }
+    std::string script;
+    for (const std::string& w : words) {
+      if (!script.empty()) script += ' ';
+      script += w;
+    }
+    argv = {"sh", "-c", std::move(script)};
+  } else {
+    std::vector<std::string> words = SubstituteArgs(Args, Extras, FilePath);
+    if (diaglog::Enabled(diaglog::Level::Info)) {
+      diaglog::Logf(diaglog::Level::Info, "previewer's command is (no shell) {} with args: {}\n",
+                    diaglog::DebugQuote(Command), diaglog::DebugList(words));
+    }
+    argv.reserve(words.size() + 1);
+    argv.push_back(Command);
+    for (std::string& w : words) argv.push_back(std::move(w));
+  }
+
+  std::optional<Status> outcome;
+  if (std::optional<std::string> program = LookPath(argv[0], getenv("PATH"))) {
+    outcome = RunChild(*program, argv, out_fd);
+  }
+  if (!outcome) {
+    diaglog::Fatalf("We've had issues running your command: {}, {}", Command,
+                    diaglog::WordList(Args));
+  }
+  return *std::move(outcome);
+}
+
+}  // namespace murvex

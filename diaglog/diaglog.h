@@ -20,7 +20,15 @@
 
 namespace murvex::diaglog {
 
-enum class Level : int { Panic = 0, Fatal = 1, Error = 2, Warn = 3, Info = 4, Debug = 5, Trace = 6 };
+enum class Level : int {
+  Panic = 0,
+  Fatal = 1,
+  Error = 2,
+  Warn = 3,
+  Info = 4,
+  Debug = 5,
+  Trace = 6
+};
 
 void SetThreshold(Level level);
 Level Threshold();
@@ -44,7 +52,8 @@ template <typename... A>
 void Log(Level level, const A&... values) {
   if (!Enabled(level)) return;
   std::string msg;
-  ((msg += (msg.empty() ? "" : " "), msg += fmt::format("{}", values)), ...);
+  [[maybe_unused]] bool first = true;
+  ((msg += (first ? "" : " "), msg += fmt::format("{}", values), first = false), ...);
   Emit(level, msg);
 }
 

@@ -1,0 +1,40 @@
+#include "internal_writers/map.h"
+
+#include <memory>
+
+#include <re2/re2.h>
+
+#include "base/regexp.h"
+#include "internal_writers/fallback.h"
+
+namespace murvex {
+
+const PreviewWriter emptyWriter = [](int) { return Status::Ok(); };
+
+const WriterTable& internalWritersRegexMap() {
+  // The highlighting and archive writers enter their rows here, beside their
+  // own modules, as they are built; until then every type is described.
+  static const WriterTable table;
+  return table;
+}
+
+Result<PreviewWriter> MatchInternalWriter(std::string_view magic_db, std::string_view mime_type,
+                                          std::string_view file_path) {
+  return MatchWriterIn(internalWritersRegexMap(), magic_db, mime_type, file_path);
+}
+
+Result<PreviewWriter> MatchWriterIn(const WriterTable& table, std::string_view magic_db,
+                                    std::string_view mime_type, std::string_view file_path) {
+  // Compiled per dispatch: a run dispatches once, and only the rows visited
+  // before the match are ever compiled.
+  for (const auto& [pattern, construct] : table) {
+    Result<std::unique_ptr<RE2>> re = CompilePattern(pattern);
+    if (!re.ok()) return re.status();
+    if (!SearchPattern(*re.value(), mime_type)) continue;
+    // The first match decides, even when its constructor fails.
+    return construct(magic_db, mime_type, file_path);
+  }
+  return NewFallbackWriter(magic_db, mime_type, file_path);
+}
+
+}  // namespace murvex

@@ -1,0 +1,177 @@
+#include "mimedetect/mimedetect.h"
+
+#include <magic.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace murvex::mimedetect {
+namespace {
+
+constexpr const char* kDb = MURVEX_MAGIC_MGC;
+
+// Fixtures shared by every test: a directory, an empty file, a small text
+// file, links to them and a link whose target is missing.
+class MimeDetectTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "mimedetect-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    scratch_ = new std::string(tmpl);
+    std::filesystem::create_directory(Path("dir"));
+    std::ofstream(Path("empty")).close();
+    std::ofstream(Path("text")) << "hello\n";
+    std::filesystem::create_symlink(Path("dir"), Path("link-to-dir"));
+    std::filesystem::create_symlink(Path("empty"), Path("link-to-empty"));
+    std::filesystem::create_symlink(Path("gone"), Path("dangling"));
+    // A compiled database of an older format: the right magic number, version 16.
+    const unsigned char old_header[8] = {0x1c, 0x04, 0x1e, 0xf1, 16, 0, 0, 0};
+    std::ofstream old_db(Path("old.mgc"), std::ios::binary);
+    old_db.write(reinterpret_cast<const char*>(old_header), sizeof old_header);
+    old_db << std::string(2000, '\0');
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*scratch_);
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+  // A failing test must not leave the detector open for the next one.
+  void TearDown() override { Close(); }
+
+  static std::string Path(const std::string& name) { return *scratch_ + "/" + name; }
+  static std::string CannotOpen(const std::string& path) {
+    return "cannot open `" + path + "' (No such file or directory)";
+  }
+
+  // The process-wide detector's answer for a fixture, or the error text.
+  static std::string TypeOf(const std::string& path) {
+    Result<std::string> r = TypeByFile(path);
+    return r.ok() ? r.value() : "error: " + r.message();
+  }
+
+  static std::string* scratch_;
+};
+
+std::string* MimeDetectTest::scratch_ = nullptr;
+
+TEST_F(MimeDetectTest, SecondOpenIsRefusedAndFirstDecoderStillAnswers) {
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
+  Status again = OpenWithPath(kDb, kFlagsDescription);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.message(), "cannot open; magic mime db is already open");
+  // Still the first decoder, with its flags.
+  EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
+}
+
+TEST_F(MimeDetectTest, ReopenWithOtherFlagsAppliesTheNewFlags) {
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
+  EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
+  Close();
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsDescription).ok());
+  EXPECT_EQ(TypeOf(Path("dir")), "directory");
+}
+
+TEST_F(MimeDetectTest, EmptyDbPathLoadsTheDefaultDatabase) {
+  ASSERT_TRUE(OpenWithPath("", kFlagsMimeType).ok());
+  EXPECT_EQ(TypeOf(Path("empty")), "inode/x-empty");
+}
+
+TEST_F(MimeDetectTest, BadDbFailsWithLibmagicTextAndStaysClosed) {
+  for (const std::string& bad : {Path("no-such.mgc"), Path("old.mgc")}) {
+    SCOPED_TRACE(bad);
+    // What libmagic itself says about this database.
+    magic_t raw = magic_open(0);
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(magic_load(raw, bad.c_str()), 0);
+    ASSERT_NE(magic_error(raw), nullptr);
+    const std::string want = magic_error(raw);
+    magic_close(raw);
+
+    Status s = OpenWithPath(bad, kFlagsMimeType);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message(), want);
+    EXPECT_EQ(TypeOf(Path("dir")), "error: magic mime db is not open");
+    ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
+    EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
+    Close();
+  }
+}
+
+TEST_F(MimeDetectTest, QueryWithoutOpenDecoderIsAnError) {
+  EXPECT_EQ(TypeOf(Path("dir")), "error: magic mime db is not open");
+  Close();  // closing a closed detector does nothing
+  EXPECT_EQ(TypeOf(Path("dir")), "error: magic mime db is not open");
+}
+
+TEST_F(MimeDetectTest, TypesWithFlags18And2) {
+  struct Case {
+    std::string name;
+    std::string mime;         // flags 18
+    std::string description;  // flags 2
+  };
+  const Case cases[] = {
+      {"gone", CannotOpen(Path("gone")), CannotOpen(Path("gone"))},
+      {"dir", "inode/directory", "directory"},
+      {"empty", "inode/x-empty", "empty"},
+      {"text", "text/plain", "ASCII text"},
+      {"link-to-dir", "inode/directory", "directory"},
+      {"link-to-empty", "inode/x-empty", "empty"},
+      {"dangling", CannotOpen(Path("dangling")), CannotOpen(Path("dangling"))},
+  };
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
+  for (const Case& c : cases) EXPECT_EQ(TypeOf(Path(c.name)), c.mime) << c.name;
+  Close();
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsDescription).ok());
+  for (const Case& c : cases) EXPECT_EQ(TypeOf(Path(c.name)), c.description) << c.name;
+}
+
+TEST_F(MimeDetectTest, LibmagicFailureIsAnErrorAndTheDetectorStaysOpen) {
+  // MAGIC_ERROR turns an unopenable path from a result text into a failure.
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType | MAGIC_ERROR).ok());
+  Result<std::string> r = TypeByFile(Path("gone"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), "cannot stat `" + Path("gone") + "' (No such file or directory)");
+  EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
+}
+
+TEST_F(MimeDetectTest, UnreadableFileIsDescribedNotFailed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file whatever its mode";
+  const std::string path = Path("unreadable");
+  std::ofstream(path) << "secret\n";
+  ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+  for (int flags : {kFlagsMimeType, kFlagsDescription}) {
+    ASSERT_TRUE(OpenWithPath(kDb, flags).ok());
+    EXPECT_EQ(TypeOf(path), "writable, regular file, no read permission") << flags;
+    Close();
+  }
+  std::filesystem::remove(path);
+}
+
+TEST_F(MimeDetectTest, DecoderIsUsableAloneAndClosesOnce) {
+  Result<Decoder> d = NewDecoderWithPath(kDb, kFlagsDescription);
+  ASSERT_TRUE(d.ok()) << d.message();
+  // The process-wide detector is independent of a decoder made by hand.
+  ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
+  Result<std::string> t = d.value().TypeByFile(Path("empty"));
+  ASSERT_TRUE(t.ok()) << t.message();
+  EXPECT_EQ(t.value(), "empty");
+  EXPECT_EQ(TypeOf(Path("empty")), "inode/x-empty");
+
+  d.value().Close();
+  EXPECT_EQ(d.value().db, nullptr);
+  d.value().Close();
+  Result<std::string> after = d.value().TypeByFile(Path("empty"));
+  ASSERT_FALSE(after.ok());
+  EXPECT_EQ(after.message(), "magic mime db is not open");
+}
+
+TEST(MimeDetectVersionTest, IsLibmagicsVersionNumber) { EXPECT_EQ(Version(), magic_version()); }
+
+}  // namespace
+}  // namespace murvex::mimedetect

@@ -9,7 +9,7 @@
 namespace murvex {
 
 struct args {
-  std::string Config;               // -c/--config; before parsing, the configuration search's result
+  std::string Config;               // -c/--config; on entry, the configuration search's result
   std::string FilePath;             // the first positional value
   std::vector<std::string> Extras;  // every further positional value
 };
@@ -21,12 +21,15 @@ struct ParsedCommandLine {
   std::string error;  // with Error: "unknown argument -x", "missing value for -c"
 };
 
-// Reads argv[1..] into a (whose Config holds the search's result on entry).
-// Help wins over an error and over --version when "-h" or "--help" stands
-// anywhere before the first "--".
+// Reads argv[1..] into a (whose Config holds the search's result on entry;
+// argv[0] is skipped, and an empty argv reads nothing). Help wins over an
+// error and over --version when "-h" or "--help" stands anywhere before the
+// first "--". Only with Run is a complete; otherwise it holds what was read
+// before the reading stopped.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv, args& a);
 
-// The usage line for program_name: "Usage: murvex [--config CONFIG] FILEPATH [EXTRAS [EXTRAS ...]]".
+// The usage line for program_name, without a line feed:
+// "Usage: murvex [--config CONFIG] FILEPATH [EXTRAS [EXTRAS ...]]".
 std::string UsageLine(std::string_view program_name);
 
 // The whole help text (version line, usage, the two-column entries);

@@ -1,0 +1,96 @@
+// The entry point: one preview per run. Every failure after the command line
+// ends the run through Fatal, with exit status 1; a malformed command line
+// ends it with status 255.
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/xdg.h"
+#include "cmd/murvex/cmdline.h"
+#include "cmd/murvex/previewer_static.h"
+#include "mimedetect/mimedetect.h"
+#include "previewer.h"
+
+namespace {
+
+constexpr std::string_view kVersion = MURVEX_VERSION;
+
+// The text in as few write(2) calls as the descriptor allows: one, unless it
+// takes the text in parts.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// The fatal report: prefix, message and a line feed in one write to
+// standard error, then the end of the process.
+[[noreturn]] void Fatal(std::string_view prefix, std::string_view message) {
+  std::string report;
+  report.reserve(prefix.size() + message.size() + 1);
+  report.append(prefix).append(message);
+  if (!message.ends_with('\n')) report += '\n';
+  WriteAll(STDERR_FILENO, report);
+  _exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using murvex::CommandLineOutcome;
+
+  std::string_view argv0 = argc > 0 ? argv[0] : "murvex";
+  const std::string prefix = std::string(argv0) + ": ";
+
+  // libmagic names files in the user's character set, as file(1) does.
+  setlocale(LC_CTYPE, "");
+  // A file manager closes the pipe after one screenful: writes then fail with
+  // EPIPE and the preview stops quietly instead of the process being killed.
+  signal(SIGPIPE, SIG_IGN);
+
+  const murvex::BaseDirs dirs = murvex::BaseDirs::FromEnvironment();
+  murvex::args a;
+  std::optional<std::string> found = dirs.FindConfig("murvex/murvex.conf");
+  if (!found) found = dirs.FindConfig("murvex.conf");
+  if (found) a.Config = std::move(*found);
+  const std::string config_default = a.Config;
+
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const murvex::ParsedCommandLine parsed = murvex::ParseCommandLine(arguments, a);
+  switch (parsed.outcome) {
+    case CommandLineOutcome::Help:
+      WriteAll(STDOUT_FILENO,
+               murvex::HelpText(kVersion, murvex::ProgramName(argv0), config_default));
+      return 0;
+    case CommandLineOutcome::Version:
+      WriteAll(STDOUT_FILENO, std::string(kVersion) + "\n");
+      return 0;
+    case CommandLineOutcome::Error:
+      WriteAll(STDERR_FILENO,
+               murvex::ErrorText(kVersion, murvex::ProgramName(argv0), parsed.error));
+      return 255;
+    case CommandLineOutcome::Run:
+      break;
+  }
+  if (a.FilePath.empty()) Fatal(prefix, "no arguments!");
+
+  murvex::Result<std::string> db = murvex::GetDbPath(dirs.data_home, murvex::mimedetect::Version());
+  if (!db.ok()) Fatal(prefix, db.message());
+
+  murvex::Result<murvex::Previewer> previewer =
+      murvex::NewPreviewer(db.value(), a.FilePath, a.Config, std::move(a.Extras));
+  if (!previewer.ok()) Fatal(prefix, previewer.message());
+
+  murvex::Status written = previewer.value().Write(STDOUT_FILENO);
+  if (!written.ok()) Fatal(prefix, written.message());
+  return 0;
+}

@@ -1,4 +1,5 @@
-// Running a preview command as a child process.
+// Running a preview command as a child process (spawn.cpp). Not named
+// spawn.h: that would hide the system header from every file of the project.
 #pragma once
 
 #include <optional>
