@@ -105,6 +105,9 @@ std::optional<Status> RunChild(const std::string& program, const std::vector<std
   // out_fd of 0 is still the caller's stream when it is copied.
   bool ready = out_fd == 1 || posix_spawn_file_actions_adddup2(&actions, out_fd, 1) == 0;
   ready = ready && posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+  // Descriptors that the file manager left open to us are none of the
+  // command's business: it gets the three standard ones only.
+  ready = ready && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
   // murvex ignores SIGPIPE for its own writes; the child must die of it as usual.
   sigset_t sigdefault;
   sigemptyset(&sigdefault);
