@@ -68,9 +68,11 @@ std::vector<std::string> ListMgcEntries(const std::string& dir) {
 // Removes a file or an empty directory. The reason reported is rmdir's
 // unless rmdir found no directory there, in which case it is unlink's.
 Status RemoveEntry(const std::string& path) {
-  if (unlink(path.c_str()) == 0) return Status::Ok();
+  // An entry that is already gone was removed by a run started at the same
+  // moment: what we wanted has happened.
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return Status::Ok();
   int unlink_err = errno;
-  if (rmdir(path.c_str()) == 0) return Status::Ok();
+  if (rmdir(path.c_str()) == 0 || errno == ENOENT) return Status::Ok();
   int rmdir_err = errno;
   return Error{SysError("remove", path, rmdir_err == ENOTDIR ? unlink_err : rmdir_err)};
 }

@@ -22,7 +22,8 @@ std::string_view EmbeddedMagicDb();
 // final name never holds a partial file. An existing file, whatever its
 // kind or content, is used unchanged. Errors: "We've had issues creating a
 // directory for the libmagic database at DIR, error is: mkdir PATH: REASON";
-// a failed removal's "remove PATH: REASON" as it is; "Could not create a copy
+// a failed removal's "remove PATH: REASON" as it is (an entry already gone
+// counts as removed); "Could not create a copy
 // of libmagic database at FILE, error is: OP FILE: REASON" (the temporary
 // file is removed again).
 Result<std::string> GetDbPath(std::string_view data_home, int version,
