@@ -1,8 +1,8 @@
 #include "base/fd_writer.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/syserror.h"
 
@@ -24,6 +24,7 @@ bool FdWriter::WriteAll(const char* p, size_t n) {
 
 bool FdWriter::Write(std::string_view data) {
   if (err_ != 0) return false;
+  if (data.empty()) return true;
   if (len_ + data.size() <= sizeof(buf_)) {
     memcpy(buf_ + len_, data.data(), data.size());
     len_ += data.size();

@@ -36,8 +36,8 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error e) : v_(std::move(e)) {}      // NOLINT: implicit by design
+  Result(T value) : v_(std::move(value)) {}     // NOLINT: implicit by design
+  Result(Error e) : v_(std::move(e)) {}         // NOLINT: implicit by design
   Result(Status s) : v_(Error{s.message()}) {}  // only for a failed Status
 
   bool ok() const { return v_.index() == 0; }

@@ -19,9 +19,8 @@ namespace murvex {
 using PreviewWriter = std::function<Status(int out_fd)>;
 
 // (MagicDb, MimeType, FilePath) -> writer, or emptyWriter and an error.
-using WriterConstructor =
-    std::function<Result<PreviewWriter>(std::string_view magic_db, std::string_view mime_type,
-                                        std::string_view file_path)>;
+using WriterConstructor = std::function<Result<PreviewWriter>(
+    std::string_view magic_db, std::string_view mime_type, std::string_view file_path)>;
 
 // Writes nothing and succeeds.
 extern const PreviewWriter emptyWriter;

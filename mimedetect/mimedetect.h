@@ -21,8 +21,8 @@ struct magic_set;
 
 namespace murvex::mimedetect {
 
-inline constexpr int kFlagsMimeType = 18;     // MAGIC_MIME_TYPE | MAGIC_SYMLINK
-inline constexpr int kFlagsDescription = 2;   // MAGIC_SYMLINK
+inline constexpr int kFlagsMimeType = 18;    // MAGIC_MIME_TYPE | MAGIC_SYMLINK
+inline constexpr int kFlagsDescription = 2;  // MAGIC_SYMLINK
 
 class Decoder {
  public:
