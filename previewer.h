@@ -48,8 +48,9 @@ Result<Previewer> NewPreviewer(std::string_view magic_db, std::string_view file_
 std::string ShellQuote(std::string_view text);
 
 // The final argument words of a rule: every extra placeholder
-// (%murvex-extraN%) replaced by Extras[N] or nothing; in words without one,
-// every %murvex-filename% replaced by path_text; empty results dropped.
+// (%murvex-extraN%) replaced by extras[N] or nothing, in one pass that never
+// rescans what an extra put in; in words without one, every
+// %murvex-filename% replaced by path_text; empty results dropped.
 std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
                                         const std::vector<std::string>& extras,
                                         std::string_view path_text);

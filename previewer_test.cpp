@@ -7,54 +7,38 @@
 #include <re2/re2.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/testing/scoped_env.h"
+#include "base/testing/scratch_dir.h"
 #include "mimedetect/mimedetect.h"
 
 namespace murvex {
 namespace {
 
+using murvex::testing::ScopedEnv;
+using murvex::testing::ScratchDir;
+
 constexpr const char* kDb = "/usr/lib/file/magic.mgc";
 using Words = std::vector<std::string>;
-
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class PreviewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/murvex-prev-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    notes_ = dir_ + "/notes.txt";
-    Write("notes.txt", "hello world\n");
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
+    notes_ = scratch_.Write("notes.txt", "hello world\n");
     mkdir((dir_ + "/a").c_str(), 0755);
-    Write("b.txt", "plain words\n");
+    scratch_.Write("b.txt", "plain words\n");
   }
-  void TearDown() override { EXPECT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
+  void TearDown() override { EXPECT_TRUE(scratch_.Remove()); }
 
-  void Write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
-  }
   // NewPreviewer over a configuration file holding config; also checks that
   // the detector was left closed, whatever the outcome.
   Result<Previewer> Run(const std::string& config, const std::string& file = "",
                         Words extras = {}) {
-    Write("murvex.conf", config);
+    scratch_.Write("murvex.conf", config);
     Result<Previewer> p =
         NewPreviewer(kDb, file.empty() ? notes_ : file, dir_ + "/murvex.conf", std::move(extras));
     ExpectDetectorClosed();
@@ -74,6 +58,7 @@ class PreviewerTest : public ::testing::Test {
     return s;
   }
 
+  ScratchDir scratch_{"murvex-prev"};
   ScopedEnv no_debug_{"MURVEX_DEBUG", nullptr};
   std::string dir_, notes_;
 };

@@ -7,44 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "base/testing/file_util.h"
+#include "base/testing/scratch_dir.h"
 #include "child_process.h"
 
 namespace murvex {
 namespace {
 
+using murvex::testing::ScratchDir;
+using murvex::testing::ScratchFile;
+using murvex::testing::WriteFile;
+
 std::string Outcome(const std::optional<Status>& s) {
   if (!s) return "<not started>";
   return s->ok() ? "<ok>" : s->message();
 }
-
-// A scratch file that receives a child's output.
-class OutFile {
- public:
-  OutFile() {
-    char name[] = "/tmp/murvex-spawn-XXXXXX";
-    fd_ = mkstemp(name);
-    path_ = name;
-  }
-  ~OutFile() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  int fd() const { return fd_; }
-  std::string Contents() const {
-    std::ifstream in(path_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 std::optional<Status> Shell(const std::string& script, int out_fd = 1) {
   return RunChild("/bin/sh", {"sh", "-c", script}, out_fd);
@@ -94,59 +73,58 @@ TEST(RunChildTest, OutcomeOfRealCommands) {
 }
 
 TEST(RunChildTest, CoreDump) {
-  char dir[] = "/tmp/murvex-core-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string script = std::string("cd ") + dir + " && ulimit -c unlimited && kill -ABRT $$";
+  ScratchDir dir("murvex-core");
+  ASSERT_TRUE(dir.ok());
+  const std::string script = "cd " + dir.path() + " && ulimit -c unlimited && kill -ABRT $$";
   const std::string got = Outcome(Shell(script));
-  EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+  EXPECT_TRUE(dir.Remove());
   if (got == "signal: aborted") GTEST_SKIP() << "this system leaves no core dumps";
   EXPECT_EQ(got, "signal: aborted (core dumped)");
 }
 
 TEST(RunChildTest, StreamsAndArgumentZero) {
-  OutFile out;
+  ScratchFile out("murvex-spawn");
   // Standard input is /dev/null: cat ends at once and read sees end of file.
   ASSERT_EQ(Outcome(Shell("cat; read x; echo \"read=$? $0\"; readlink /proc/self/fd/0", out.fd())),
             "<ok>");
   EXPECT_EQ(out.Contents(), "read=1 sh\n/dev/null\n");
 
-  OutFile named;
+  ScratchFile named("murvex-spawn");
   ASSERT_EQ(Outcome(RunChild("/bin/sh", {"my-name", "-c", "echo $0"}, named.fd())), "<ok>");
   EXPECT_EQ(named.Contents(), "my-name\n");
 }
 
 TEST(RunChildTest, NotStartable) {
-  char dir[] = "/tmp/murvex-nostart-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string plain = std::string(dir) + "/plain", script = std::string(dir) + "/script";
-  std::ofstream(plain) << "echo hi\n";
-  std::ofstream(script) << "echo hi\n";  // no "#!" line: the kernel cannot run it
-  chmod(plain.c_str(), 0644);            // without any execute bit even root cannot run it
+  ScratchDir dir("murvex-nostart");
+  ASSERT_TRUE(dir.ok());
+  const std::string plain = dir.Write("plain", "echo hi\n");
+  // No "#!" line: the kernel cannot run it.
+  const std::string script = dir.Write("script", "echo hi\n");
+  chmod(plain.c_str(), 0644);  // without any execute bit even root cannot run it
   chmod(script.c_str(), 0755);
-  for (const std::string& program :
-       {std::string(dir) + "/missing", std::string(dir), plain, script}) {
+  for (const std::string& program : {dir.Path("missing"), dir.path(), plain, script}) {
     EXPECT_EQ(Outcome(RunChild(program, {"x"}, 1)), "<not started>") << program;
   }
-  EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
+  EXPECT_TRUE(dir.Remove());
 }
 
 class LookPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/murvex-path-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
+    ASSERT_TRUE(scratch_.ok());
+    root_ = scratch_.path();
     for (const char* d : {"/a", "/b", "/a/tool-dir"}) mkdir((root_ + d).c_str(), 0755);
     Touch("/a/tool", 0644);  // not executable
     Touch("/b/tool", 0755);
     Touch("/b/tool-dir", 0700);
     Touch("/here", 0100);  // one execute bit is enough
   }
-  void TearDown() override { EXPECT_EQ(system(("rm -rf " + root_).c_str()), 0); }
+  void TearDown() override { EXPECT_TRUE(scratch_.Remove()); }
   void Touch(const std::string& rel, mode_t mode) {
-    std::ofstream(root_ + rel) << "#!/bin/sh\n";
+    WriteFile(root_ + rel, "#!/bin/sh\n");
     chmod((root_ + rel).c_str(), mode);
   }
+  ScratchDir scratch_{"murvex-path"};
   std::string root_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -22,21 +23,14 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   }
 }
 
-// The extra placeholders of word as written, left to right, not overlapping.
-std::vector<std::string_view> ExtraPlaceholders(std::string_view word) {
-  std::vector<std::string_view> found;
-  size_t pos = word.find(kExtraPrefix);
-  while (pos != std::string_view::npos) {
-    size_t end = pos + kExtraPrefix.size();
-    while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
-    if (end > pos + kExtraPrefix.size() && end < word.size() && word[end] == '%') {
-      found.push_back(word.substr(pos, end + 1 - pos));
-      pos = word.find(kExtraPrefix, end + 1);
-    } else {
-      pos = word.find(kExtraPrefix, pos + 1);
-    }
-  }
-  return found;
+// The length of the extra placeholder ("%murvex-extra" digits "%") that
+// starts word at pos, or 0 when none does.
+size_t ExtraPlaceholderAt(std::string_view word, size_t pos) {
+  if (word.compare(pos, kExtraPrefix.size(), kExtraPrefix) != 0) return 0;
+  size_t end = pos + kExtraPrefix.size();
+  while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
+  if (end == pos + kExtraPrefix.size() || end == word.size() || word[end] != '%') return 0;
+  return end + 1 - pos;
 }
 
 // The extra that placeholder (e.g. "%murvex-extra01%") selects, or the empty
@@ -52,6 +46,31 @@ std::string_view ExtraFor(std::string_view placeholder, const std::vector<std::s
   }
   if (static_cast<uint64_t>(n) >= extras.size()) return {};
   return extras[n];
+}
+
+// word with each extra placeholder replaced in one left-to-right pass, or
+// nullopt when it holds none. What an extra puts in is never scanned again:
+// extras come from outside, and one that holds placeholder text must not
+// pull other extras into its own (quoted) place.
+std::optional<std::string> ReplaceExtras(std::string_view word,
+                                         const std::vector<std::string>& extras) {
+  size_t pos = word.find(kExtraPrefix);
+  size_t len = 0;
+  while (pos != std::string_view::npos && (len = ExtraPlaceholderAt(word, pos)) == 0) {
+    pos = word.find(kExtraPrefix, pos + 1);
+  }
+  if (pos == std::string_view::npos) return std::nullopt;
+  std::string out(word.substr(0, pos));
+  while (pos < word.size()) {
+    if (len > 0) {
+      out += ExtraFor(word.substr(pos, len), extras);
+      pos += len;
+    } else {
+      out += word[pos++];
+    }
+    len = ExtraPlaceholderAt(word, pos);
+  }
+  return out;
 }
 
 }  // namespace
@@ -81,13 +100,10 @@ std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
   std::vector<std::string> words;
   words.reserve(args.size());
   for (const std::string& arg : args) {
-    std::string word = arg;
-    const std::vector<std::string_view> placeholders = ExtraPlaceholders(arg);
-    if (!placeholders.empty()) {
-      for (std::string_view ph : placeholders) ReplaceAll(word, ph, ExtraFor(ph, extras));
-    } else {
-      ReplaceAll(word, kFilePlaceholder, path_text);
-    }
+    // In a word with an extra placeholder the file name stays literal.
+    std::optional<std::string> replaced = ReplaceExtras(arg, extras);
+    std::string word = replaced ? std::move(*replaced) : arg;
+    if (!replaced) ReplaceAll(word, kFilePlaceholder, path_text);
     if (!word.empty()) words.push_back(std::move(word));
   }
   return words;

@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/testing/scoped_env.h"
+#include "base/testing/scratch_dir.h"
 #include "diaglog/diaglog.h"
 #include "previewer.h"
 
 namespace murvex {
 namespace {
 
+using murvex::testing::ScopedEnv;
+using murvex::testing::ScratchFile;
 using Words = std::vector<std::string>;
 
 TEST(ShellQuoteTest, Forms) {
@@ -61,8 +62,9 @@ TEST(SubstituteArgsTest, Placeholders) {
        two,
        {"%murvex-extra%P", "%murvex-extra1"}},
       {{"%murvex-extra%murvex-extra1%"}, two, {"%murvex-extra24"}},
-      // Replacements apply in order to the word as rewritten so far.
-      {{"%murvex-extra0%%murvex-extra1%"}, {"%murvex-extra1%", "B"}, {"BB"}},
+      // What an extra puts in is never scanned for placeholders again.
+      {{"%murvex-extra0%%murvex-extra1%"}, {"%murvex-extra1%", "B"}, {"%murvex-extra1%B"}},
+      {{"%murvex-extra1%%murvex-extra0%"}, {"%murvex-extra1%", "B"}, {"B%murvex-extra1%"}},
       {{"%MURVEX-FILENAME%"}, two, {"%MURVEX-FILENAME%"}},
   };
   for (const Case& c : cases) {
@@ -73,22 +75,8 @@ TEST(SubstituteArgsTest, Placeholders) {
 // A scratch file that receives the preview.
 class WriteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/murvex-write-XXXXXX";
-    fd_ = mkstemp(name);
-    ASSERT_GE(fd_, 0);
-    out_path_ = name;
-  }
-  void TearDown() override {
-    close(fd_);
-    unlink(out_path_.c_str());
-  }
-  std::string Output() const {
-    std::ifstream in(out_path_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void SetUp() override { ASSERT_GE(fd_, 0); }
+  std::string Output() const { return out_.Contents(); }
   static std::string Text(const Status& s) { return s.ok() ? "<ok>" : s.message(); }
   static Previewer Rule(std::string command, Words args, std::string file = "f",
                         Words extras = {}) {
@@ -101,8 +89,8 @@ class WriteTest : public ::testing::Test {
     return p;
   }
 
-  int fd_ = -1;
-  std::string out_path_;
+  ScratchFile out_{"murvex-write"};
+  const int fd_ = out_.fd();
 };
 
 TEST_F(WriteTest, NeedsTheFileNamePlaceholderInAnArgument) {
@@ -136,6 +124,16 @@ TEST_F(WriteTest, ShellModeQuotesThePathAndTheExtras) {
            "it's a $file;", {"$(echo pwned)", "80", "", "a'b"});
   EXPECT_EQ(Text(p.Write(fd_)), "<ok>");
   EXPECT_EQ(Output(), "[it's a $file;]\t[$(echo pwned)]\t[80]\t[--w=]\t[a'b]\t[x]\t");
+}
+
+TEST_F(WriteTest, ShellModeExtraHoldingAPlaceholderStaysOneWord) {
+  // Were the text that the first extra puts in scanned again, the second
+  // extra's quoted form would land inside the first one's quotes and undo them.
+  const Previewer p =
+      Rule("sh:", {"printf", "'[%s]'", "%murvex-extra0%%murvex-extra1%", "#", "%murvex-filename%"},
+           "f", {"a%murvex-extra1%", "x;echo pwned"});
+  EXPECT_EQ(Text(p.Write(fd_)), "<ok>");
+  EXPECT_EQ(Output(), "[a%murvex-extra1%x;echo pwned]");
 }
 
 TEST_F(WriteTest, ReturnsTheOutcome) {
@@ -172,13 +170,10 @@ TEST_F(WriteTest, CommandThatCannotStartIsFatal) {
               "We've had issues running your command: no-such-command-murvex, "
               "\\[-x %murvex-filename% %murvex-extra0%\\]");
   // In shell mode sh itself is looked up in PATH.
-  const char* old = getenv("PATH");
-  const std::string saved = old ? old : "";
-  setenv("PATH", "/nonexistent", 1);
+  ScopedEnv path("PATH", "/nonexistent");
   EXPECT_EXIT((void)Rule("sh:", {"true", "%murvex-filename%"}).Write(fd_),
               ::testing::ExitedWithCode(1),
               "We've had issues running your command: sh:, \\[true %murvex-filename%\\]");
-  setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(WriteTest, WithoutARuleTheBuiltInWriterRuns) {

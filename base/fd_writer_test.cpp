@@ -7,34 +7,25 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "base/testing/scratch_dir.h"
 
 namespace murvex {
 namespace {
 
+using murvex::testing::ScratchFile;
+
+// A scratch file that receives what the writer writes. out_ closes fd_ at
+// the end: a test that closes it and opens the file again gets its number.
 class FdWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/murvex-fdw-XXXXXX";
-    fd_ = mkstemp(name);
-    ASSERT_GE(fd_, 0);
-    path_ = name;
-  }
-  void TearDown() override {
-    if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
-  }
-  std::string Contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void SetUp() override { ASSERT_GE(fd_, 0); }
+  std::string Contents() const { return out_.Contents(); }
 
-  int fd_ = -1;
-  std::string path_;
+  ScratchFile out_{"murvex-fdw"};
+  int fd_ = out_.fd();
+  const std::string path_ = out_.path();
 };
 
 TEST_F(FdWriterTest, SmallAndLargeWritesArriveInOrder) {

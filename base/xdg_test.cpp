@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+
+#include "base/testing/scoped_env.h"
+#include "base/testing/scratch_dir.h"
 
 namespace murvex {
 namespace {
 
 using Env = std::map<std::string, std::string>;
+using murvex::testing::ScopedEnv;
+using murvex::testing::ScratchDir;
 
 BaseDirs FromEnv(const Env& env) {
   return BaseDirs::FromEnvironment([&env](const char* name) -> const char* {
@@ -109,14 +112,10 @@ TEST(BaseDirsTest, Table) {
 }
 
 TEST(BaseDirsTest, ReadsTheProcessEnvironmentByDefault) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  std::string saved_value = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", "/from/the/environment", 1);
-  BaseDirs dirs = BaseDirs::FromEnvironment();
-  if (saved) {
-    setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
+  BaseDirs dirs;
+  {
+    ScopedEnv env("XDG_CONFIG_HOME", "/from/the/environment");
+    dirs = BaseDirs::FromEnvironment();
   }
   EXPECT_EQ(dirs.config_home, "/from/the/environment");
 }
@@ -124,20 +123,15 @@ TEST(BaseDirsTest, ReadsTheProcessEnvironmentByDefault) {
 class FindConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/xdg_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(scratch_.ok());
+    root_ = scratch_.path();
     dirs_.config_home = root_ + "/home";
     dirs_.config_dirs = {root_ + "/etc1/", root_ + "/etc2"};
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  void Touch(const std::string& rel) {
-    std::filesystem::path p = root_ + "/" + rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p).put('x');
-  }
+  void Touch(const std::string& rel) { scratch_.Write(rel, "x"); }
 
+  ScratchDir scratch_{"xdg_test"};
   std::string root_;
   BaseDirs dirs_;
 };

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/capture.h"
+
 namespace murvex::diaglog {
 namespace {
 
@@ -38,6 +40,9 @@ struct fmt::formatter<murvex::diaglog::Counted> : fmt::formatter<std::string_vie
 namespace murvex::diaglog {
 namespace {
 
+using murvex::testing::CaptureFd;
+using murvex::testing::ReadAll;
+
 // The log decides once per process whether standard error is a terminal, so
 // this test process never logs itself: every line is written by a forked
 // child, which makes its own decision for the standard error it is given.
@@ -53,14 +58,6 @@ int RunWithStderr(int fd, const std::function<void()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadAll(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
-
 struct Captured {
   int status;
   std::string err;
@@ -68,12 +65,8 @@ struct Captured {
 
 // Runs body in a child whose standard error is a pipe (not a terminal).
 Captured CaptureStderr(const std::function<void()>& body) {
-  int p[2];
-  EXPECT_EQ(pipe(p), 0);
-  const int status = RunWithStderr(p[1], body);
-  close(p[1]);
-  std::string err = ReadAll(p[0]);
-  close(p[0]);
+  int status = -1;
+  std::string err = CaptureFd([&](int fd) { status = RunWithStderr(fd, body); });
   return {status, err};
 }
 
@@ -181,10 +174,7 @@ TEST_F(DiaglogTest, EmitWritesTerminalLayoutOnATerminal) {
 
   EXPECT_EQ(RunWithStderr(slave, [] { Emit(Level::Warn, "skipping\n"); }), 0);
   close(slave);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  const std::string out = ReadAll(master);
   close(master);
 
   // The test process has been running for a few seconds at most.

@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/capture.h"
+#include "base/testing/scratch_dir.h"
 #include "mimedetect/mimedetect.h"
 
 namespace murvex {
@@ -16,18 +17,8 @@ namespace {
 
 constexpr const char* kDb = MURVEX_MAGIC_MGC;
 
-// What a writer prints, read back through a pipe.
-std::string Capture(const PreviewWriter& writer) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  Status s = writer(fds[1]);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  return s.ok() ? out : "error: " + s.message();
-}
+using murvex::testing::Capture;
+using murvex::testing::ScratchDir;
 
 // Whether the constructor left the detector closed: only then does a new
 // open succeed.
@@ -40,26 +31,24 @@ bool DetectorIsClosed() {
 class FallbackWriterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fallback-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    scratch_ = new std::string(tmpl);
+    scratch_ = new ScratchDir("fallback");
+    ASSERT_TRUE(scratch_->ok());
     std::filesystem::create_directory(Path("dir"));
-    std::ofstream(Path("empty")).close();
+    scratch_->Write("empty", "");
     std::filesystem::create_symlink(Path("dir"), Path("link-to-dir"));
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(*scratch_);
     delete scratch_;
     scratch_ = nullptr;
   }
   void TearDown() override { mimedetect::Close(); }
 
-  static std::string Path(const std::string& name) { return *scratch_ + "/" + name; }
+  static std::string Path(const std::string& name) { return scratch_->Path(name); }
 
-  static std::string* scratch_;
+  static ScratchDir* scratch_;
 };
 
-std::string* FallbackWriterTest::scratch_ = nullptr;
+ScratchDir* FallbackWriterTest::scratch_ = nullptr;
 
 TEST_F(FallbackWriterTest, PrintsTheDescriptionAndClosesTheDetector) {
   const struct {

@@ -1,30 +1,18 @@
 #include "internal_writers/map.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/fd_writer.h"
+#include "base/testing/capture.h"
 #include "mimedetect/mimedetect.h"
 
 namespace murvex {
 namespace {
 
-// What a writer prints, read back through a pipe.
-std::string Capture(const PreviewWriter& writer) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  Status s = writer(fds[1]);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  return s.ok() ? out : "error: " + s.message();
-}
+using murvex::testing::Capture;
 
 struct Call {
   std::string row, magic_db, mime_type, file_path;

@@ -6,13 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/testing/scratch_dir.h"
+
 namespace murvex::mimedetect {
 namespace {
+
+using murvex::testing::ScratchDir;
 
 constexpr const char* kDb = MURVEX_MAGIC_MGC;
 
@@ -21,30 +25,27 @@ constexpr const char* kDb = MURVEX_MAGIC_MGC;
 class MimeDetectTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mimedetect-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    scratch_ = new std::string(tmpl);
+    scratch_ = new ScratchDir("mimedetect");
+    ASSERT_TRUE(scratch_->ok());
     std::filesystem::create_directory(Path("dir"));
-    std::ofstream(Path("empty")).close();
-    std::ofstream(Path("text")) << "hello\n";
+    scratch_->Write("empty", "");
+    scratch_->Write("text", "hello\n");
     std::filesystem::create_symlink(Path("dir"), Path("link-to-dir"));
     std::filesystem::create_symlink(Path("empty"), Path("link-to-empty"));
     std::filesystem::create_symlink(Path("gone"), Path("dangling"));
     // A compiled database of an older format: the right magic number, version 16.
     const unsigned char old_header[8] = {0x1c, 0x04, 0x1e, 0xf1, 16, 0, 0, 0};
-    std::ofstream old_db(Path("old.mgc"), std::ios::binary);
-    old_db.write(reinterpret_cast<const char*>(old_header), sizeof old_header);
-    old_db << std::string(2000, '\0');
+    scratch_->Write("old.mgc", std::string(std::begin(old_header), std::end(old_header)) +
+                                   std::string(2000, '\0'));
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(*scratch_);
     delete scratch_;
     scratch_ = nullptr;
   }
   // A failing test must not leave the detector open for the next one.
   void TearDown() override { Close(); }
 
-  static std::string Path(const std::string& name) { return *scratch_ + "/" + name; }
+  static std::string Path(const std::string& name) { return scratch_->Path(name); }
   static std::string CannotOpen(const std::string& path) {
     return "cannot open `" + path + "' (No such file or directory)";
   }
@@ -55,10 +56,10 @@ class MimeDetectTest : public ::testing::Test {
     return r.ok() ? r.value() : "error: " + r.message();
   }
 
-  static std::string* scratch_;
+  static ScratchDir* scratch_;
 };
 
-std::string* MimeDetectTest::scratch_ = nullptr;
+ScratchDir* MimeDetectTest::scratch_ = nullptr;
 
 TEST_F(MimeDetectTest, SecondOpenIsRefusedAndFirstDecoderStillAnswers) {
   ASSERT_TRUE(OpenWithPath(kDb, kFlagsMimeType).ok());
@@ -142,8 +143,7 @@ TEST_F(MimeDetectTest, LibmagicFailureIsAnErrorAndTheDetectorStaysOpen) {
 
 TEST_F(MimeDetectTest, UnreadableFileIsDescribedNotFailed) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file whatever its mode";
-  const std::string path = Path("unreadable");
-  std::ofstream(path) << "secret\n";
+  const std::string path = scratch_->Write("unreadable", "secret\n");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);
   for (int flags : {kFlagsMimeType, kFlagsDescription}) {
     ASSERT_TRUE(OpenWithPath(kDb, flags).ok());

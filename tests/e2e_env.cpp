@@ -7,16 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace murvex::testing {
 namespace fs = std::filesystem;
 
 void MurvexTest::SetUp() {
-  std::string tmpl = (fs::temp_directory_path() / "murvex-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << "mkdtemp " << tmpl;
-  scratch_ = tmpl;
+  ASSERT_TRUE(scratch_dir_.ok());
+  scratch_ = scratch_dir_.path();
   home_ = scratch_ + "/home";
   work_ = scratch_ + "/work";
   fs::create_directories(home_);
@@ -30,16 +27,10 @@ void MurvexTest::SetUp() {
   };
 }
 
-void MurvexTest::TearDown() {
-  std::error_code ec;
-  if (!scratch_.empty()) fs::remove_all(scratch_, ec);
-}
-
 std::string MurvexTest::WriteFile(std::string_view path, std::string_view content) {
   fs::path p(path);
   if (p.is_relative()) p = fs::path(work_) / p;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
+  murvex::testing::WriteFile(p.string(), content);
   return p.string();
 }
 
@@ -119,14 +110,6 @@ std::vector<std::string> ListDir(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool Exists(const std::string& path) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/testing/file_util.h"
+#include "base/testing/scratch_dir.h"
 #include "tests/run_binary.h"
 
 namespace murvex::testing {
@@ -28,7 +30,6 @@ struct Expected {
 class MurvexTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Writes content to path (relative paths are taken under work_), creating
   // parent directories; returns the absolute path.
@@ -47,7 +48,8 @@ class MurvexTest : public ::testing::Test {
   std::string DataDir() const { return home_ + "/.local/share/murvex"; }
   static std::string DbName();
 
-  std::string scratch_;  // the case's own directory
+  ScratchDir scratch_dir_{"murvex-e2e"};
+  std::string scratch_;  // the case's own directory: scratch_dir_'s path
   std::string home_;     // scratch_/home, the value of HOME
   std::string work_;     // scratch_/work, the working directory and PWD
   std::string argv0_ = "murvex";
@@ -70,8 +72,6 @@ std::string ShowRule(std::string_view tag);
 
 // The entries of a directory, sorted; empty when it cannot be listed.
 std::vector<std::string> ListDir(const std::string& dir);
-// The whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 
 // An RE2 pattern for one whole log line in the plain layout (standard error is

@@ -8,24 +8,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
+
+#include "base/testing/file_util.h"
+#include "base/testing/scratch_dir.h"
 
 namespace murvex {
 namespace {
 
 namespace fs = std::filesystem;
+using murvex::testing::ReadFile;
+using murvex::testing::ScratchDir;
+using murvex::testing::WriteFile;
 using Names = std::set<std::string>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const std::string& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 Names Entries(const std::string& dir) {
   Names names;
@@ -44,25 +39,22 @@ class GetDbPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_umask_ = umask(022);
-    char tmpl[] = "/tmp/previewer_static_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_TRUE(scratch_.ok());
+    root_ = scratch_.path();
   }
-  void TearDown() override {
-    fs::remove_all(root_);
-    umask(old_umask_);
-  }
+  void TearDown() override { umask(old_umask_); }
 
   // A data directory that already exists, holding the given files.
   std::string DataDir(std::initializer_list<std::string> files) {
     std::string dir = root_ + "/murvex";
     fs::create_directories(dir);
-    for (const std::string& f : files) WriteText(dir + "/" + f, "old " + f);
+    for (const std::string& f : files) WriteFile(dir + "/" + f, "old " + f);
     return dir;
   }
 
   static constexpr std::string_view kData{"compiled\0magic\xff", 15};
   mode_t old_umask_ = 0;
+  ScratchDir scratch_{"previewer_static_test"};
   std::string root_;
 };
 
@@ -88,7 +80,7 @@ TEST_F(GetDbPathTest, DataHomeIsJoinedWithoutNormalising) {
 }
 
 TEST_F(GetDbPathTest, EmbeddedDatabaseIsTheBuildsCompiledMagic) {
-  std::string want = ReadFile(MURVEX_MAGIC_MGC);
+  std::string want = ReadFile(MURVEX_MAGIC_MGC).value_or("");
   ASSERT_FALSE(want.empty());
   EXPECT_TRUE(EmbeddedMagicDb() == want);  // not EXPECT_EQ: a mismatch would print megabytes
 
@@ -115,7 +107,7 @@ TEST_F(GetDbPathTest, SecondRunWritesNothing) {
 
 TEST_F(GetDbPathTest, AnExistingFileIsUsedAsItIs) {
   std::string dir = DataDir({"540.mgc", "544.mgc"});
-  WriteText(dir + "/544.mgc", "trunc");
+  WriteFile(dir + "/544.mgc", "trunc");
   Result<std::string> path = GetDbPath(root_, 544, kData);
   ASSERT_TRUE(path.ok()) << path.message();
   EXPECT_EQ(path.value(), dir + "/544.mgc");
@@ -154,7 +146,7 @@ TEST_F(GetDbPathTest, DanglingLinkUnderOurNameIsReplaced) {
 TEST_F(GetDbPathTest, FirstFailedRemovalEndsTheRun) {
   std::string dir = DataDir({"a.mgc", "c.mgc"});
   fs::create_directory(dir + "/b.mgc");
-  WriteText(dir + "/b.mgc/inside", "x");
+  WriteFile(dir + "/b.mgc/inside", "x");
 
   Result<std::string> path = GetDbPath(root_, 544, kData);
   ASSERT_FALSE(path.ok());
@@ -163,7 +155,7 @@ TEST_F(GetDbPathTest, FirstFailedRemovalEndsTheRun) {
 }
 
 TEST_F(GetDbPathTest, NonDirectoryInTheWay) {
-  WriteText(root_ + "/murvex", "a file");
+  WriteFile(root_ + "/murvex", "a file");
   Result<std::string> path = GetDbPath(root_ + "/", 544, kData);
   ASSERT_FALSE(path.ok());
   EXPECT_EQ(path.message(), "We've had issues creating a directory for the libmagic database at " +
@@ -171,7 +163,7 @@ TEST_F(GetDbPathTest, NonDirectoryInTheWay) {
                                 "//murvex: not a directory");
 
   // A file further up: the mkdir that failed is the one named.
-  WriteText(root_ + "/plain", "a file");
+  WriteFile(root_ + "/plain", "a file");
   path = GetDbPath(root_ + "/plain/share", 544, kData);
   ASSERT_FALSE(path.ok());
   EXPECT_EQ(path.message(), "We've had issues creating a directory for the libmagic database at " +
