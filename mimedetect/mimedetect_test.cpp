@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -141,15 +142,28 @@ TEST_F(MimeDetectTest, LibmagicFailureIsAnErrorAndTheDetectorStaysOpen) {
   EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
 }
 
+// Root reads every file whatever its mode, so as root the check runs in a
+// child that has become the unprivileged user nobody.
 TEST_F(MimeDetectTest, UnreadableFileIsDescribedNotFailed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file whatever its mode";
   const std::string path = scratch_->Write("unreadable", "secret\n");
-  ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-  for (int flags : {kFlagsMimeType, kFlagsDescription}) {
-    ASSERT_TRUE(OpenWithPath(kDb, flags).ok());
-    EXPECT_EQ(TypeOf(path), "writable, regular file, no read permission") << flags;
-    Close();
-  }
+  ASSERT_EQ(chmod(path.c_str(), 0222), 0);
+  ASSERT_EQ(chmod(scratch_->path().c_str(), 0755), 0);
+  const auto check = [&path] {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    for (int flags : {kFlagsMimeType, kFlagsDescription}) {
+      if (!OpenWithPath(kDb, flags).ok()) _exit(3);
+      Result<std::string> type = TypeByFile(path);
+      Close();
+      if (!type.ok()) _exit(4);
+      if (type.value() != "writable, regular file, no read permission") {
+        fprintf(stderr, "flags %d: %s\n", flags, type.value().c_str());
+        _exit(1);
+      }
+    }
+    _exit(0);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
   std::filesystem::remove(path);
 }
 
