@@ -3,7 +3,6 @@
 // ends it with status 255.
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fd_writer.h"
 #include "base/xdg.h"
 #include "cmd/murvex/cmdline.h"
 #include "cmd/murvex/previewer_static.h"
@@ -21,15 +21,11 @@ namespace {
 
 constexpr std::string_view kVersion = MURVEX_VERSION;
 
-// The text in as few write(2) calls as the descriptor allows: one, unless it
-// takes the text in parts.
+// The text in one write(2) where the descriptor takes it whole.
 void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  murvex::FdWriter out(fd);
+  out.Write(text);
+  (void)out.Flush();  // nowhere left to report a failure
 }
 
 // The fatal report: prefix, message and a line feed in one write to
