@@ -2,14 +2,23 @@
 // message) or a Result<T> (a value or a message). Messages are plain texts
 // without codes; they travel up unchanged, each level free to add context,
 // and main prints the first one that reaches it.
+//
+// Asking a Status or Result for what it does not hold (the message of a
+// success, the value of a failure) is a programming error. It is checked in
+// every build: the process reports the misuse on standard error and aborts,
+// so that it can never read an empty optional or throw from std::get.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 namespace murvex {
+
+namespace internal {
+// Writes "murvex: internal error: " and what to standard error, then aborts.
+[[noreturn]] void ResultMisuse(const char* what);
+}  // namespace internal
 
 // A failure: the message that the user will eventually read.
 struct Error {
@@ -25,8 +34,11 @@ class [[nodiscard]] Status {
   static Status Ok() { return Status(); }
 
   bool ok() const { return !message_.has_value(); }
-  // The error text; only valid when !ok().
-  const std::string& message() const { return *message_; }
+  // The error text. Precondition: !ok().
+  const std::string& message() const {
+    if (!message_) internal::ResultMisuse("message() of a successful Status");
+    return *message_;
+  }
 
  private:
   std::optional<std::string> message_;
@@ -36,20 +48,31 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}     // NOLINT: implicit by design
-  Result(Error e) : v_(std::move(e)) {}         // NOLINT: implicit by design
-  Result(Status s) : v_(Error{s.message()}) {}  // only for a failed Status
+  Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit by design
+  Result(Error e) : error_(std::move(e.message)) {}      // NOLINT: implicit by design
+  // Precondition: !s.ok(); a success carries no value to hold.
+  Result(Status s) : error_(s.message()) {}  // NOLINT: implicit by design
 
-  bool ok() const { return v_.index() == 0; }
-  T& value() & { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const T& value() const& { return std::get<0>(v_); }
-  // The error text; only valid when !ok().
-  const std::string& message() const { return std::get<1>(v_).message; }
-  Status status() const { return ok() ? Status::Ok() : Status(std::get<1>(v_)); }
+  bool ok() const { return value_.has_value(); }
+  // The value. Precondition: ok().
+  T& value() & { return Checked(); }
+  T&& value() && { return std::move(Checked()); }
+  const T& value() const& { return const_cast<Result*>(this)->Checked(); }
+  // The error text. Precondition: !ok().
+  const std::string& message() const {
+    if (ok()) internal::ResultMisuse("message() of a Result that holds a value");
+    return error_;
+  }
+  Status status() const { return ok() ? Status::Ok() : Status(Error{error_}); }
 
  private:
-  std::variant<T, Error> v_;
+  T& Checked() {
+    if (!value_) internal::ResultMisuse("value() of a failed Result");
+    return *value_;
+  }
+
+  std::optional<T> value_;
+  std::string error_;
 };
 
 }  // namespace murvex

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "previewer.h"
+#include "previewer/args.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config_lines.h"
+#include "previewer/config_lines.h"
 
 namespace {
 

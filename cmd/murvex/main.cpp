@@ -13,9 +13,9 @@
 #include "base/fd_writer.h"
 #include "base/xdg.h"
 #include "cmd/murvex/cmdline.h"
-#include "cmd/murvex/previewer_static.h"
+#include "cmd/murvex/magic_db_file.h"
 #include "mimedetect/mimedetect.h"
-#include "previewer.h"
+#include "previewer/previewer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "previewer/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -87,8 +87,8 @@ Status ExitOutcome(int wait_status) {
   return Error{std::move(text)};
 }
 
-std::optional<Status> RunChild(const std::string& program, const std::vector<std::string>& argv,
-                               int out_fd) {
+ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv,
+                      int out_fd) {
   std::vector<char*> cargv;
   cargv.reserve(argv.size() + 1);
   for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
@@ -96,10 +96,10 @@ std::optional<Status> RunChild(const std::string& program, const std::vector<std
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
+  if (posix_spawn_file_actions_init(&actions) != 0) return ChildOutcome::NotStarted();
   if (posix_spawnattr_init(&attr) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    return std::nullopt;
+    return ChildOutcome::NotStarted();
   }
   // The output goes into place before standard input is replaced, so that an
   // out_fd of 0 is still the caller's stream when it is copied.
@@ -120,14 +120,14 @@ std::optional<Status> RunChild(const std::string& program, const std::vector<std
       ready && posix_spawn(&pid, program.c_str(), &actions, &attr, cargv.data(), environ) == 0;
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (!started) return std::nullopt;
+  if (!started) return ChildOutcome::NotStarted();
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     // Only a SIGCHLD disposition of "ignore" reaps the child behind our back.
-    if (errno != EINTR) return Error{"wait: " + ErrnoReason(errno)};
+    if (errno != EINTR) return ChildOutcome::Ended(Error{"wait: " + ErrnoReason(errno)});
   }
-  return ExitOutcome(status);
+  return ChildOutcome::Ended(ExitOutcome(status));
 }
 
 }  // namespace murvex

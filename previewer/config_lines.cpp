@@ -1,4 +1,4 @@
-#include "config_lines.h"
+#include "previewer/config_lines.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-// Running a preview command as a child process (spawn.cpp). Not named
-// spawn.h: that would hide the system header from every file of the project.
+// Running a preview command as a child process.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -25,12 +25,33 @@ Status ExitOutcome(int wait_status);
 // "signal N" above 31.
 std::string SignalName(int sig);
 
+// What became of a command: either it could not be started (and nothing
+// ran), or it ran and ended with an outcome, success or an error text such as
+// "exit status 2".
+class [[nodiscard]] ChildOutcome {
+ public:
+  static ChildOutcome NotStarted() { return ChildOutcome(false, Status::Ok()); }
+  static ChildOutcome Ended(Status outcome) { return ChildOutcome(true, std::move(outcome)); }
+
+  bool started() const { return started_; }
+  // How the command ended. Precondition: started().
+  const Status& outcome() const {
+    if (!started_) internal::ResultMisuse("outcome() of a command that never started");
+    return outcome_;
+  }
+
+ private:
+  ChildOutcome(bool started, Status outcome) : started_(started), outcome_(std::move(outcome)) {}
+
+  bool started_;
+  Status outcome_;
+};
+
 // Starts program with argv (argv[0] as given), the inherited environment and
 // working directory, standard input on /dev/null, standard output on out_fd,
 // standard error shared, and the default SIGPIPE disposition; then waits for
-// it. Returns its outcome as ExitOutcome does. When it cannot be started,
-// the result is nullopt and nothing ran.
-std::optional<Status> RunChild(const std::string& program, const std::vector<std::string>& argv,
+// it. The outcome is ExitOutcome's; a failed wait is "wait: REASON".
+ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv,
                                int out_fd);
 
 }  // namespace murvex

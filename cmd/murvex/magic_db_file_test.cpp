@@ -1,4 +1,4 @@
-#include "cmd/murvex/previewer_static.h"
+#include "cmd/murvex/magic_db_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -54,7 +54,7 @@ class GetDbPathTest : public ::testing::Test {
 
   static constexpr std::string_view kData{"compiled\0magic\xff", 15};
   mode_t old_umask_ = 0;
-  ScratchDir scratch_{"previewer_static_test"};
+  ScratchDir scratch_{"magic_db_file_test"};
   std::string root_;
 };
 

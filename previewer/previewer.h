@@ -42,19 +42,6 @@ struct Previewer {
 Result<Previewer> NewPreviewer(std::string_view magic_db, std::string_view file_path,
                                std::string_view config, std::vector<std::string> extras);
 
-// Quotes text for the POSIX shell: "''" for the empty text; unchanged when
-// made only of [A-Za-z0-9_@%+=:,./-]; otherwise in single quotes, each single
-// quote inside becoming '"'"'.
-std::string ShellQuote(std::string_view text);
-
-// The final argument words of a rule: every extra placeholder
-// (%murvex-extraN%) replaced by extras[N] or nothing, in one pass that never
-// rescans what an extra put in; in words without one, every
-// %murvex-filename% replaced by path_text; empty results dropped.
-std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
-                                        const std::vector<std::string>& extras,
-                                        std::string_view path_text);
-
 // The absolute form of path: cleaned if it begins with "/", else joined to the
 // working directory and cleaned. The working directory is PWD when that is
 // absolute and names the same directory as "." (same device and inode), else

@@ -1,4 +1,4 @@
-#include "cmd/murvex/previewer_static.h"
+#include "cmd/murvex/magic_db_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 
 #include "base/testing/file_util.h"
 #include "base/testing/scratch_dir.h"
-#include "child_process.h"
+#include "previewer/child_process.h"
 
 namespace murvex {
 namespace {
@@ -20,12 +20,12 @@ using murvex::testing::ScratchDir;
 using murvex::testing::ScratchFile;
 using murvex::testing::WriteFile;
 
-std::string Outcome(const std::optional<Status>& s) {
-  if (!s) return "<not started>";
-  return s->ok() ? "<ok>" : s->message();
+std::string Outcome(const ChildOutcome& c) {
+  if (!c.started()) return "<not started>";
+  return c.outcome().ok() ? "<ok>" : c.outcome().message();
 }
 
-std::optional<Status> Shell(const std::string& script, int out_fd = 1) {
+ChildOutcome Shell(const std::string& script, int out_fd = 1) {
   return RunChild("/bin/sh", {"sh", "-c", script}, out_fd);
 }
 

@@ -1,4 +1,4 @@
-#include "previewer.h"
+#include "previewer/previewer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +9,11 @@
 #include "base/path.h"
 #include "base/regexp.h"
 #include "base/syserror.h"
-#include "config_lines.h"
 #include "diaglog/diaglog.h"
+#include "internal_writers/map.h"
+#include "previewer/args.h"
+#include "previewer/child_process.h"
+#include "previewer/config_lines.h"
 #include "mimedetect/mimedetect.h"
 
 namespace murvex {
@@ -128,6 +131,60 @@ Result<Previewer> NewPreviewer(std::string_view magic_db, std::string_view file_
   diaglog::Logf(Level::Info, "didn't find a match in configuration for detected mimetype: {}\n",
                 p.MimeType);
   return p;
+}
+
+Status Previewer::Write(int out_fd) const {
+  if (Command.empty()) {
+    Result<PreviewWriter> writer = MatchInternalWriter(MagicDb, MimeType, FilePath);
+    if (!writer.ok()) return writer.status();
+    return writer.value()(out_fd);
+  }
+  if (std::none_of(Args.begin(), Args.end(), [](const std::string& a) {
+        return a.find(kFilePlaceholder) != std::string::npos;
+      })) {
+    return Error{"no %murvex-filename% found in definition command"};
+  }
+
+  const bool shell = Command == "sh:";
+  std::vector<std::string> argv;
+  if (shell) {
+    // Extras come from outside (the file manager): in a script they must stay
+    // single words, so they get the same quoting as the path. An empty extra
+    // stays empty, so that a word holding only its placeholder still goes.
+    std::vector<std::string> quoted;
+    quoted.reserve(Extras.size());
+    for (const std::string& e : Extras) quoted.push_back(e.empty() ? e : ShellQuote(e));
+    const std::vector<std::string> words = SubstituteArgs(Args, quoted, ShellQuote(FilePath));
+    if (diaglog::Enabled(diaglog::Level::Info)) {
+      diaglog::Logf(diaglog::Level::Info, "previewer's command is (shell interpreted): {}\n",
+                    diaglog::DebugList(words));
+    }
+    std::string script;
+    for (const std::string& w : words) {
+      if (!script.empty()) script += ' ';
+      script += w;
+    }
+    argv = {"sh", "-c", std::move(script)};
+  } else {
+    std::vector<std::string> words = SubstituteArgs(Args, Extras, FilePath);
+    if (diaglog::Enabled(diaglog::Level::Info)) {
+      diaglog::Logf(diaglog::Level::Info, "previewer's command is (no shell) {} with args: {}\n",
+                    diaglog::DebugQuote(Command), diaglog::DebugList(words));
+    }
+    argv.reserve(words.size() + 1);
+    argv.push_back(Command);
+    for (std::string& w : words) argv.push_back(std::move(w));
+  }
+
+  ChildOutcome child = ChildOutcome::NotStarted();
+  if (std::optional<std::string> program = LookPath(argv[0], getenv("PATH"))) {
+    child = RunChild(*program, argv, out_fd);
+  }
+  if (!child.started()) {
+    diaglog::Fatalf("We've had issues running your command: {}, {}", Command,
+                    diaglog::WordList(Args));
+  }
+  return child.outcome();
 }
 
 }  // namespace murvex
