@@ -48,8 +48,8 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit by design
-  Result(Error e) : error_(std::move(e.message)) {}      // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit by design
+  Result(Error e) : error_(std::move(e.message)) {}  // NOLINT: implicit by design
   // Precondition: !s.ok(); a success carries no value to hold.
   Result(Status s) : error_(s.message()) {}  // NOLINT: implicit by design
 

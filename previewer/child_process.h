@@ -51,7 +51,6 @@ class [[nodiscard]] ChildOutcome {
 // working directory, standard input on /dev/null, standard output on out_fd,
 // standard error shared, and the default SIGPIPE disposition; then waits for
 // it. The outcome is ExitOutcome's; a failed wait is "wait: REASON".
-ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv,
-                               int out_fd);
+ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv, int out_fd);
 
 }  // namespace murvex

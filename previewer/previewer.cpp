@@ -11,10 +11,10 @@
 #include "base/syserror.h"
 #include "diaglog/diaglog.h"
 #include "internal_writers/map.h"
+#include "mimedetect/mimedetect.h"
 #include "previewer/args.h"
 #include "previewer/child_process.h"
 #include "previewer/config_lines.h"
-#include "mimedetect/mimedetect.h"
 
 namespace murvex {
 namespace {
