@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "base/fd_writer.h"
 #include "mimedetect/mimedetect.h"
 
 namespace murvex {
@@ -15,12 +14,8 @@ Result<PreviewWriter> NewFallbackWriter(std::string_view magic_db, std::string_v
   Result<std::string> description = mimedetect::TypeByFile(file_path);
   mimedetect::Close();
   if (!description.ok()) return description.status();
-  return PreviewWriter([line = std::move(description).value() + "\n"](int out_fd) {
-    // The description is the whole preview; a reader that has gone away
-    // (the file manager closed the pane) is no failure of the preview.
-    FdWriter out(out_fd);
+  return PreviewWriter([line = std::move(description).value() + "\n"](FdWriter& out) {
     out.Write(line);
-    (void)out.Flush();
     return Status::Ok();
   });
 }

@@ -71,16 +71,11 @@ TEST_F(FallbackWriterTest, PrintsTheDescriptionAndClosesTheDetector) {
 TEST_F(FallbackWriterTest, WriterPrintsTheSameLineEachCall) {
   Result<PreviewWriter> w = NewFallbackWriter(kDb, "", Path("empty"));
   ASSERT_TRUE(w.ok()) << w.message();
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  EXPECT_TRUE(w.value()(fds[1]).ok());
-  EXPECT_TRUE(w.value()(fds[1]).ok());
-  close(fds[1]);
-  char buf[64];
-  ssize_t n = read(fds[0], buf, sizeof buf);
-  close(fds[0]);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "empty\nempty\n");
+  EXPECT_EQ(Capture([&](FdWriter& out) {
+              EXPECT_TRUE(w.value()(out).ok());
+              return w.value()(out);
+            }),
+            "empty\nempty\n");
 }
 
 TEST_F(FallbackWriterTest, BadDatabaseIsAnErrorAndLeavesTheDetectorClosed) {
@@ -114,7 +109,12 @@ TEST_F(FallbackWriterTest, ReaderGoneIsNotAFailure) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  Status s = w.value()(fds[1]);
+  Status s;
+  {
+    FdWriter out(fds[1]);
+    s = w.value()(out);
+    EXPECT_FALSE(out.Flush().ok());
+  }
   close(fds[1]);
   sigaction(SIGPIPE, &old, nullptr);
   EXPECT_TRUE(s.ok()) << s.message();

@@ -9,7 +9,7 @@
 
 namespace murvex {
 
-const PreviewWriter emptyWriter = [](int) { return Status::Ok(); };
+const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 
 const WriterTable& internalWritersRegexMap() {
   // The highlighting and archive writers enter their rows here, beside their

@@ -2,9 +2,11 @@
 // pattern to writer constructor, and the dispatch over it.
 //
 // A constructor does its writer's preparatory work and returns the writer, or
-// emptyWriter beside an error. A writer writes one whole preview to a file
-// descriptor and has flushed all of it when it returns, so that a fatal
-// report that may follow on standard error comes after the preview.
+// emptyWriter beside an error. A writer writes one whole preview to the
+// buffered output it is given and returns its own errors (a read or walk
+// error); it may stop early once out.failed(), since nothing more can reach
+// the reader. The caller flushes the output after the writer returns, before
+// any fatal report, and judges a failed write itself.
 #pragma once
 
 #include <functional>
@@ -12,11 +14,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/fd_writer.h"
 #include "base/result.h"
 
 namespace murvex {
 
-using PreviewWriter = std::function<Status(int out_fd)>;
+using PreviewWriter = std::function<Status(FdWriter& out)>;
 
 // (MagicDb, MimeType, FilePath) -> writer, or emptyWriter and an error.
 using WriterConstructor = std::function<Result<PreviewWriter>(

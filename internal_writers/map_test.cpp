@@ -28,10 +28,9 @@ class DispatchTest : public ::testing::Test {
     return [this, row](std::string_view db, std::string_view mime,
                        std::string_view path) -> Result<PreviewWriter> {
       calls_.push_back({row, std::string(db), std::string(mime), std::string(path)});
-      return PreviewWriter([row](int fd) {
-        FdWriter out(fd);
+      return PreviewWriter([row](FdWriter& out) {
         out.Write(row);
-        return out.Flush();
+        return Status::Ok();
       });
     };
   }

@@ -137,7 +137,10 @@ Status Previewer::Write(int out_fd) const {
   if (Command.empty()) {
     Result<PreviewWriter> writer = MatchInternalWriter(MagicDb, MimeType, FilePath);
     if (!writer.ok()) return writer.status();
-    return writer.value()(out_fd);
+    FdWriter out(out_fd);
+    Status written = writer.value()(out);
+    (void)out.Flush();
+    return written;
   }
   if (std::none_of(Args.begin(), Args.end(), [](const std::string& a) {
         return a.find(kFilePlaceholder) != std::string::npos;

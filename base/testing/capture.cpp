@@ -41,9 +41,13 @@ std::string CaptureFd(const std::function<void(int fd)>& body) {
   return out;
 }
 
-std::string Capture(const std::function<Status(int fd)>& writer) {
+std::string Capture(const std::function<Status(FdWriter& out)>& writer) {
   Status status;
-  const std::string out = CaptureFd([&](int fd) { status = writer(fd); });
+  const std::string out = CaptureFd([&](int fd) {
+    FdWriter w(fd);
+    status = writer(w);
+    (void)w.Flush();
+  });
   return status.ok() ? out : "error: " + status.message();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/fd_writer.h"
 #include "base/result.h"
 
 namespace murvex::testing {
@@ -19,8 +20,8 @@ std::string ReadAll(int fd);
 // cannot be made fails the test, and body does not run.
 std::string CaptureFd(const std::function<void(int fd)>& body);
 
-// What writer writes through a pipe, or "error: " and its message when it
-// fails.
-std::string Capture(const std::function<Status(int fd)>& writer);
+// What writer writes through a pipe (buffered output, flushed after it
+// returns), or "error: " and its message when it fails.
+std::string Capture(const std::function<Status(FdWriter& out)>& writer);
 
 }  // namespace murvex::testing
