@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fd_writer.h"
 #include "base/path.h"
 #include "base/regexp.h"
 #include "base/syserror.h"
