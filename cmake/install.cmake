@@ -17,5 +17,14 @@ add_custom_command(OUTPUT ${MURVEX_MAN_GZ}
 add_custom_target(murvex_man ALL DEPENDS ${MURVEX_MAN_GZ})
 install(FILES ${MURVEX_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${CMAKE_SOURCE_DIR}/examples/murvex.conf
+# The example configuration and the file-manager setups that README shows.
+install(FILES
+    ${CMAKE_SOURCE_DIR}/examples/murvex.conf
+    ${CMAKE_SOURCE_DIR}/examples/lfrc
+    ${CMAKE_SOURCE_DIR}/examples/ranger-rc.conf
+    ${CMAKE_SOURCE_DIR}/examples/vifmrc
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(PROGRAMS
+    ${CMAKE_SOURCE_DIR}/examples/ranger-preview
+    ${CMAKE_SOURCE_DIR}/examples/nnn-preview
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
