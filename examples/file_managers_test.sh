@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# lf and ranger, for real, inside tmux, with murvex as their previewer set up
-# by the example lfrc and ranger-rc.conf (the program's path put in): the
-# cursor moves over a source file, an archive and a PNG, and the preview pane
-# read back with `tmux capture-pane -e` shows each file's preview. Then lf
-# previews a text file whose preview is longer than a pipe holds, so that lf
-# closes the pipe early, and murvex must still exit with status 0 (lf caches
-# a preview only then).
+# The file managers for real, inside tmux, with murvex as their previewer set
+# up by the example lfrc, ranger-rc.conf with ranger-preview, vifmrc and
+# nnn-preview: the cursor moves over a source file, an archive and a PNG,
+# and the preview pane read back with `tmux capture-pane -e` shows each
+# file's preview. Then lf previews a text file whose preview is longer than
+# a pipe holds, so that lf closes the pipe early, and murvex must still exit
+# with status 0 (lf caches a preview only then).
 #
 # What the source file and the archive show depends on the built-in writers
 # the program has: highlighted text and the listing once it has them,
@@ -16,7 +16,7 @@ set -uo pipefail
 
 murvex="$(realpath "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-for tool in tmux lf ranger python3; do
+for tool in tmux lf ranger vifm nnn python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (run scripts/setup)" >&2; exit 1; }
 done
 
@@ -182,8 +182,46 @@ if [[ $size -le 65536 ]]; then
   echo "note: the preview of long.log is $size bytes, which a pipe holds whole; the early close was not exercised"
 fi
 
+# vifm, as its example vifmrc sets it up (plus no saved state, and the view
+# pane open). It passes the name relative to its directory: a name that
+# begins with "-" shows why the setup puts "--" before it.
+cp "$files/image.png" "$files/-x y.png"
+mkdir -p "$XDG_CONFIG_HOME/vifm"
+{ cat "$here/vifmrc"; printf 'set vifminfo=\nview\n'; } >"$XDG_CONFIG_HOME/vifm/vifmrc"
+start vifm vifm "$files"
+wait_for "bundle.zip" || fail "vifm: no file list: $(pane)"
+tmx send-keys -t fm j  # from ../ to "-x y.png"
+expect_preview vifm "-x y.png" "$png_want"
+tmx send-keys -t fm j
+expect_preview vifm bundle.zip "$zip_want"
+tmx send-keys -t fm j
+expect_preview vifm hello.py "$py_want"
+
+# nnn with the example plugin: the preview pane opens beside nnn and follows
+# the cursor, which starts on "-x y.png".
+mkdir -p "$XDG_CONFIG_HOME/nnn/plugins"
+cp "$here/nnn-preview" "$XDG_CONFIG_HOME/nnn/plugins/murvex-preview"
+start nnn env NNN_FIFO="$scratch/nnn.fifo" NNN_PLUG='p:murvex-preview' nnn -P p
+preview_pane() { tmx capture-pane -p -t fm.1 2>&1; }
+for i in $(seq 1 100); do
+  [[ "$(tmx list-panes -t fm 2>/dev/null | wc -l)" -eq 2 ]] && break
+  sleep 0.1
+done
+tmx send-keys -t fm.0 j
+for want in "$zip_want" "$py_want"; do
+  for i in $(seq 1 100); do
+    [[ "$(preview_pane)" == *"$want"* ]] && break
+    sleep 0.1
+  done
+  [[ "$(preview_pane)" == *"$want"* ]] || fail "nnn: the preview pane never showed '$want'; it shows:
+$(preview_pane)
+and nnn shows:
+$(pane)"
+  tmx send-keys -t fm.0 j
+done
+
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "lf and ranger showed murvex's previews (highlighted: $highlighted, listed: $listed)"
+echo "lf, ranger, vifm and nnn showed murvex's previews (highlighted: $highlighted, listed: $listed)"
