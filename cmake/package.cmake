@@ -43,6 +43,7 @@ include(CPack)
 # The package built, installed, used and removed (as root only).
 if(MURVEX_TESTS)
   add_test(NAME debian_package
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+      $<IF:$<BOOL:${MURVEX_STATIC}>,ON,OFF>)
   set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()

@@ -5,11 +5,13 @@
 # runs only as root, and not where a murvex package is installed already
 # (that one is left alone); it is skipped otherwise (status 77).
 #
-# Usage: package_test.sh BUILD_DIR VERSION
+# Usage: package_test.sh BUILD_DIR VERSION STATIC (ON when the program is
+# linked statically)
 set -uo pipefail
 
 build="$(realpath "$1")"
 version="$2"
+static="$3"
 skip() { echo "skipped: $*"; exit 77; }
 [[ "$(id -u)" -eq 0 ]] || skip "installing a package needs root"
 command -v apt-get >/dev/null && command -v dpkg-deb >/dev/null || skip "not a Debian system"
@@ -34,9 +36,15 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cp
 deb="$scratch/pkg/murvex_${version}_$(dpkg --print-architecture).deb"
 [[ -f "$deb" ]] || die "no package at $deb; cpack made: $(ls "$scratch/pkg")"
 
-# The libraries linked into the static program are named.
-built_using="$(dpkg-deb -f "$deb" Built-Using)"
-[[ "$built_using" == *"file (= "* ]] || die "Built-Using does not name libmagic's source package: '$built_using'"
+if [[ "$static" == ON ]]; then
+  # The libraries linked into the static program are named.
+  built_using="$(dpkg-deb -f "$deb" Built-Using)"
+  [[ "$built_using" == *"file (= "* ]] || die "Built-Using does not name libmagic's source package: '$built_using'"
+else
+  # The dynamic program depends on the packages of its libraries.
+  depends="$(dpkg-deb -f "$deb" Depends)"
+  [[ "$depends" == *libmagic1* ]] || die "Depends does not name libmagic1: '$depends'"
+fi
 
 (cd "$scratch/pkg" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
   -o DPkg::Lock::Timeout=300 "./$(basename "$deb")") >"$scratch/apt.log" 2>&1 ||
