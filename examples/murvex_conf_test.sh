@@ -99,6 +99,30 @@ for c in "${cases[@]}"; do
   fi
 done
 
+# File names from strangers: every sample again under a name full of shell
+# syntax, given as an absolute path and, as vifm gives it, as a name relative
+# to the working directory that begins with "-". Each must reach its tool as
+# a file, and nothing in the name may run.
+nasty="it's \$(touch pwned) \`touch pwned\`;touch pwned;\"x\""
+mkdir -p "$scratch/nasty"
+for c in "${cases[@]}"; do
+  IFS='|' read -r sample _ tool want <<<"$c"
+  [[ "$sample" == /* ]] && continue
+  ext="${sample#sample}"
+  for name in "$scratch/nasty/$nasty$ext" "-o pwned --LogFile=pwned $nasty$ext"; do
+    cp -r "$samples/$sample" "$scratch/nasty/$(basename -- "$name")"
+    out="$(cd "$scratch/nasty" && "$murvex" -c "$conf" -- "$name" 40 12 2>"$scratch/err")"
+    status=$?
+    if [[ $status -ne 0 || "$out" != *"$want"* ]]; then
+      fail "$sample named '$name': status $status, standard error: $(cat "$scratch/err")"
+    fi
+    if compgen -G "$scratch/nasty/pwned*" >/dev/null; then
+      fail "$sample named '$name': the name was taken for a command or an option"
+      rm -rf "$scratch/nasty/pwned"*
+    fi
+  done
+done
+
 # The image rule falls back to a size of its own when no pane size is passed.
 out="$("$murvex" -c "$conf" "$samples/sample.png" 2>&1)" || fail "sample.png without a pane size: $out"
 
