@@ -103,9 +103,10 @@ start() {
 }
 
 # The program under test is the murvex found first in PATH, and the example
-# configurations get its path in place of /usr/bin/murvex.
+# configurations get its path in place of /usr/bin/murvex. It is a copy, so
+# that ranger's user (below) can run it wherever the build tree lies.
 mkdir -p "$scratch/bin"
-ln -s "$murvex" "$scratch/bin/murvex"
+cp "$murvex" "$scratch/bin/murvex"
 export PATH="$scratch/bin:$PATH"
 configure() { sed "s|/usr/bin/murvex|$scratch/bin/murvex|" "$here/$1"; }
 
