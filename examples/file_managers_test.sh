@@ -122,8 +122,10 @@ check_three() {
   tmx send-keys -t fm j
   expect_preview "$manager" hello.py "$py_want"
   if [[ $highlighted -eq 1 ]]; then
-    [[ "$(pane_line "$py_want")" == *$'\e['* ]] ||
-      fail "$manager: hello.py's preview has no colour: $(pane_line "$py_want" | cat -v)"
+    # The keyword comes right after a colour of its own.
+    local keyword=$'\e''\[[0-9;]*m''def'
+    [[ "$(pane_line "$py_want")" =~ $keyword ]] ||
+      fail "$manager: hello.py's keyword is not coloured: $(pane_line "$py_want" | cat -v)"
   fi
   tmx send-keys -t fm j
   expect_preview "$manager" image.png "$png_want"
