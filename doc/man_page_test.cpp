@@ -191,6 +191,33 @@ TEST(ManPage, DocumentsEveryVariablePlaceholderAndExitStatus) {
   EXPECT_TRUE(HasWord(Section(page, "OPTIONS"), "--"));
 }
 
+// The options that the program's own help lists, such as --config and -c.
+std::vector<std::string> HelpOptions() {
+  RunRequest req;
+  req.path = MURVEX_BINARY;
+  req.argv = {"murvex", "--help"};
+  req.env = {"HOME=/nonexistent", "XDG_CONFIG_DIRS=/nonexistent", "LC_ALL=C"};
+  req.stdin_data = "";
+  RunResult r = RunBinary(req);
+  EXPECT_TRUE(r.exited && r.exit_code == 0) << "murvex --help: " << r.Describe();
+  std::vector<std::string> options;
+  std::istringstream lines(r.out.substr(std::min(r.out.find("Options:"), r.out.size())));
+  std::string word;
+  while (lines >> word) {
+    while (!word.empty() && (word.back() == ',')) word.pop_back();
+    if (word.size() > 1 && word[0] == '-') options.push_back(word);
+  }
+  return options;
+}
+
+TEST(ManPage, DocumentsEveryOptionOfTheHelp) {
+  const std::vector<std::string> options = HelpOptions();
+  EXPECT_FALSE(options.empty()) << "no options found in murvex --help";
+  const std::string section = Section(Rendered(), "OPTIONS");
+  for (const std::string& option : options)
+    EXPECT_TRUE(HasWord(section, option)) << option << " is not under OPTIONS";
+}
+
 TEST(ManPage, CarriesTheProgramsVersion) {
   const std::string source = Source();
   const std::string title = source.substr(source.find(".TH "));
