@@ -15,7 +15,9 @@ target_link_options(murvex PRIVATE "LINKER:-Map=${MURVEX_LINK_MAP}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME murvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "murvex developers <murvex@localhost>")
+set(MURVEX_DEB_MAINTAINER "murvex developers <murvex@localhost>" CACHE STRING
+  "Maintainer field of the Debian package: who builds and answers for it")
+set(CPACK_PACKAGE_CONTACT "${MURVEX_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file previewer for terminal file managers")
 set(CPACK_PACKAGE_DESCRIPTION
   "murvex prints a preview of a file for the preview pane of lf, ranger, nnn,\n\
