@@ -77,8 +77,8 @@ fi
 # holds what is wanted or ten seconds have passed.
 pane() { tmx capture-pane -p "$@" -t fm 2>&1; }
 wait_for() {
-  local want="$1" i
-  for i in $(seq 1 100); do
+  local want="$1"
+  for _ in $(seq 1 100); do
     [[ "$(pane)" == *"$want"* ]] && return 0
     sleep 0.1
   done
@@ -174,7 +174,7 @@ tmx send-keys -t fm G  # the last file: long.log
 # Its first line, without colours.
 long_want="$("$murvex" "$files/long.log" 2>/dev/null | head -n1 | sed 's/\x1b\[[0-9;]*m//g')"
 expect_preview lf long.log "$long_want"
-for i in $(seq 1 100); do
+for _ in $(seq 1 100); do
   grep -q " $files/long.log\$" "$scratch/statuses" 2>/dev/null && break
   sleep 0.1
 done
@@ -206,13 +206,13 @@ mkdir -p "$XDG_CONFIG_HOME/nnn/plugins"
 cp "$here/nnn-preview" "$XDG_CONFIG_HOME/nnn/plugins/murvex-preview"
 start nnn env NNN_FIFO="$scratch/nnn.fifo" NNN_PLUG='p:murvex-preview' nnn -P p
 preview_pane() { tmx capture-pane -p -t fm.1 2>&1; }
-for i in $(seq 1 100); do
+for _ in $(seq 1 100); do
   [[ "$(tmx list-panes -t fm 2>/dev/null | wc -l)" -eq 2 ]] && break
   sleep 0.1
 done
 tmx send-keys -t fm.0 j
 for want in "$zip_want" "$py_want"; do
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     [[ "$(preview_pane)" == *"$want"* ]] && break
     sleep 0.1
   done
