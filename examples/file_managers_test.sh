@@ -21,7 +21,9 @@ for tool in tmux lf ranger vifm nnn python3; do
 done
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/murvex-fm-XXXXXX")"
-# Each file manager gets a tmux server of its own, on a socket of its own.
+# Each file manager gets a tmux server of its own, on a socket of its own,
+# inside the scratch directory.
+export TMUX_TMPDIR="$scratch"
 socket=""
 sockets=()
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
