@@ -183,8 +183,15 @@ Status Previewer::Write(int out_fd) const {
     for (std::string& w : words) argv.push_back(std::move(w));
   }
 
+  // A NUL byte cannot be passed to a program: the word would end there and
+  // run something else than the configuration says. Such a command cannot
+  // be started.
+  const bool passable = std::none_of(argv.begin(), argv.end(), [](const std::string& a) {
+    return a.find('\0') != std::string::npos;
+  });
   ChildOutcome child = ChildOutcome::NotStarted();
-  if (std::optional<std::string> program = LookPath(argv[0], getenv("PATH"))) {
+  if (std::optional<std::string> program;
+      passable && (program = LookPath(argv[0], getenv("PATH")))) {
     child = RunChild(*program, argv, out_fd);
   }
   if (!child.started()) {

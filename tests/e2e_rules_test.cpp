@@ -257,7 +257,21 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "./missing, [%murvex-filename%]"},
         StartFailureCase{
-            "DirectoryAsCommand", ". /tmp %murvex-filename%\n", {}, "/tmp, [%murvex-filename%]"}),
+            "DirectoryAsCommand", ". /tmp %murvex-filename%\n", {}, "/tmp, [%murvex-filename%]"},
+        // A NUL byte cannot reach a program: cut there, the word would run
+        // something else than the configuration says.
+        StartFailureCase{"NulInCommandWord",
+                         std::string(". cat") + '\0' + " %murvex-filename%\n",
+                         {},
+                         "cat\\x00, [%murvex-filename%]"},
+        StartFailureCase{"NulInArgument",
+                         std::string(". cat %murvex-filename%") + '\0' + "junk\n",
+                         {},
+                         "cat, [%murvex-filename%\\x00junk]"},
+        StartFailureCase{"NulInShellScript",
+                         std::string(". sh: cat %murvex-filename% ") + '\0' + "\n",
+                         {},
+                         "sh:, [cat %murvex-filename% \\x00]"}),
     [](const ::testing::TestParamInfo<StartFailureCase>& info) {
       return std::string(info.param.name);
     });
