@@ -66,10 +66,36 @@ TEST(RunChildTest, OutcomeOfRealCommands) {
       {"exit 2", "exit status 2"},
       {"kill -PIPE $$", "signal: broken pipe"},
       {"kill -KILL $$", "signal: killed"},
-      {"yes | head -c 1 >/dev/null; exit 0", "<ok>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(Shell(c.script)), c.want) << c.script;
   sigaction(SIGPIPE, &old, nullptr);
+}
+
+// murvex ignores SIGPIPE and SIGXFSZ for its own writes; the command must
+// die of them as usual, and so must what it starts: a yes in a pipeline
+// that head has left ends by the signal (status 128 + 13), not with an error.
+TEST(RunChildTest, SignalsThatMurvexIgnoresAreDefaultInTheCommand) {
+  struct sigaction ignore = {}, old_pipe = {}, old_fsize = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGXFSZ, &ignore, &old_fsize);
+  ScratchFile out("murvex-sigpipe");
+  EXPECT_EQ(
+      Outcome(Shell("exec 3>&1; { yes; echo \"yes: $?\" >&3; } | head -c 1 >/dev/null", out.fd())),
+      "<ok>");
+  EXPECT_EQ(out.Contents(), "yes: 141\n");
+
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  EXPECT_EQ(Outcome(RunChild("/usr/bin/yes", {"yes"}, p[1])), "signal: broken pipe");
+  close(p[1]);
+  ScratchDir dir("murvex-fsize");
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(Outcome(Shell("ulimit -f 1; exec yes >" + dir.Path("big"))),
+            "signal: file size limit exceeded");
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGXFSZ, &old_fsize, nullptr);
 }
 
 TEST(RunChildTest, CoreDump) {
