@@ -106,8 +106,9 @@ void Fatalf(fmt::format_string<A...> format, A&&... args) {
   if (internal::TerminalLayout()) {
     FatalMessage(fmt::format(fmt::runtime(static_cast<fmt::string_view>(format)),
                              internal::TerminalValue(args)...));
+  } else {
+    FatalMessage(fmt::format(format, std::forward<A>(args)...));
   }
-  FatalMessage(fmt::format(format, std::forward<A>(args)...));
 }
 
 // The words in square brackets separated by single blanks: "[a b c]".
