@@ -83,7 +83,8 @@ std::vector<std::string> Substitute(const std::vector<std::string>& args,
 
 // Where a text inserted into a shell command line stands.
 enum class Context {
-  kBare,          // outside quotes (also inside $(...) and `...`)
+  kBare,          // outside quotes (also inside $(...))
+  kBackquoted,    // inside `...`, whose body ends at the first bare backquote
   kDoubleQuoted,  // inside "..."
   kSingleQuoted,  // inside '...'
   kComment,       // after a "#" that starts a word: never run
@@ -99,6 +100,7 @@ class ShellQuoting {
     if (f.kind == Kind::kSingle) return Context::kSingleQuoted;
     if (f.kind == Kind::kDouble) return Context::kDoubleQuoted;
     if (f.kind == Kind::kComment) return Context::kComment;
+    if (f.kind == Kind::kBackquote) return Context::kBackquoted;
     return Context::kBare;
   }
 
@@ -189,6 +191,17 @@ void AppendQuoted(std::string& out, std::string_view text, bool is_path, Context
       // An empty extra stays empty, so that a word holding only its
       // placeholder still goes.
       if (is_path || !text.empty()) out += ShellQuote(text);
+      return;
+    case Context::kBackquoted:
+      // The body of `...` loses one backslash before \, ` and $ before it is
+      // read as a script: the quoted form gets one in front of each, so that
+      // no backquote in it can end the body early.
+      if (is_path || !text.empty()) {
+        for (char c : ShellQuote(text)) {
+          if (c == '\\' || c == '`' || c == '$') out += '\\';
+          out += c;
+        }
+      }
       return;
     case Context::kDoubleQuoted:
       for (char c : text) {

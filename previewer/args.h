@@ -27,8 +27,9 @@ std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
 // The final argument words of a shell-mode rule: as SubstituteArgs, but each
 // inserted text (the path and every non-empty extra) is quoted for where its
 // placeholder stands in the command line that the words make when joined
-// with single blanks: outside quotes, and inside $(...) or backquotes, by
-// ShellQuote (an empty extra stays empty); inside double quotes with a
+// with single blanks: outside quotes and inside $(...) by ShellQuote (an
+// empty extra stays empty); inside backquotes the same with a backslash
+// before each \, backquote and $ of it; inside double quotes with a
 // backslash before each \, ", $ and backquote; inside single quotes with each
 // ' turned into '\''. A text inserted this way never changes the quoting of
 // what follows it, and nothing in it is run.

@@ -96,7 +96,10 @@ TEST(SubstituteShellArgsTest, QuotingFollowsThePlaceholdersContext) {
       {{"echo", "x#'", "'%murvex-filename%'"}, {"echo", "x#'", "''a'\"'\"'b \"$x`\\''"}},
       // A command substitution is unquoted inside, also within double quotes.
       {{"echo", "\"$(cat", "%murvex-filename%)\""}, {"echo", "\"$(cat", "'a'\"'\"'b \"$x`\\')\""}},
-      {{"echo", "\"`cat", "%murvex-filename%`\""}, {"echo", "\"`cat", "'a'\"'\"'b \"$x`\\'`\""}},
+      // Inside backquotes a bare backquote would end the body: escaped.
+      {{"echo", "\"`cat", "%murvex-filename%`\""},
+       {"echo", "\"`cat", "'a'\"'\"'b \"\\$x\\`\\\\'`\""}},
+      {{"echo", "`cat", "%murvex-filename%`"}, {"echo", "`cat", "'a'\"'\"'b \"\\$x\\`\\\\'`"}},
       {{"echo", "$(echo", "\"(\")", "\"%murvex-filename%\""},
        {"echo", "$(echo", "\"(\")", "\"a'b \\\"\\$x\\`\\\\\""}},
       // Extras in every context; an empty one stays empty outside quotes.

@@ -393,6 +393,7 @@ TEST_F(MurvexTest, HostileNamesInEveryQuotingContext) {
       {"single quotes", "'%murvex-filename%'"},
       {"inside a quoted word", "\"<%murvex-filename%>\""},
       {"command substitution in double quotes", "\"$(printf %s %murvex-filename%)\""},
+      {"backquotes in double quotes", "\"`printf %s %murvex-filename%`\""},
   };
   for (const auto& [form, placeholder] : forms) {
     for (const std::string& name : names) {
@@ -402,7 +403,7 @@ TEST_F(MurvexTest, HostileNamesInEveryQuotingContext) {
       std::string want = std::string_view(placeholder).starts_with("\"<") ? "[<" + name + ">]\n"
                                                                           : "[" + name + "]\n";
       // $(...) drops the trailing line feeds of what it prints.
-      if (std::string_view(placeholder).find("$(") != std::string_view::npos) {
+      if (std::string_view(placeholder).find_first_of("$`") != std::string_view::npos) {
         while (want.size() > 3 && want[want.size() - 3] == '\n') want.erase(want.size() - 3, 1);
       }
       ExpectOutcome(Murvex({"-c", Rules(rule), "--", name}), {0, want, ""});
