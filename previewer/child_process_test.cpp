@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "base/testing/file_util.h"
@@ -96,6 +97,40 @@ TEST(RunChildTest, SignalsThatMurvexIgnoresAreDefaultInTheCommand) {
             "signal: file size limit exceeded");
   sigaction(SIGPIPE, &old_pipe, nullptr);
   sigaction(SIGXFSZ, &old_fsize, nullptr);
+}
+
+// A signal that ends murvex while it waits goes to the command's process
+// group, and murvex ends by it once the command has ended; one that murvex
+// was started with ignored stays ignored and reaches nobody.
+TEST(RunChildTest, EndingSignalsArePassedOnUnlessIgnored) {
+  ScratchDir dir("murvex-forward");
+  ASSERT_TRUE(dir.ok());
+  const std::string pids = dir.Path("pids");
+  const auto run = [](bool ignore, const std::string& script) {
+    if (ignore) signal(SIGTERM, SIG_IGN);
+    _exit(Outcome(Shell(script)) == "exit status 5" ? 0 : 1);
+  };
+  // The command signals its parent, the process running RunChild, and waits
+  // for a long sleep: only the passed-on signal ends both early.
+  EXPECT_EXIT(run(false, "sleep 30 & echo $$ $! >" + pids + "; kill -TERM $PPID; wait; exit 5"),
+              ::testing::KilledBySignal(SIGTERM), "");
+  std::ifstream in(pids);
+  pid_t shell = 0, sleeper = 0;
+  ASSERT_TRUE(in >> shell >> sleeper);
+  for (pid_t p : {shell, sleeper}) {
+    // The shell was reaped by RunChild; the sleep, orphaned, has ended too
+    // (a zombie until whoever inherited it reaps it).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+      std::string pid_field, name, state;
+      gone = !(stat >> pid_field >> name >> state) || state == "Z";
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "process " << p << " outlived the signal";
+    if (!gone) kill(p, SIGKILL);
+  }
+  EXPECT_EXIT(run(true, "kill -TERM $PPID; exit 5"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RunChildTest, CoreDump) {
