@@ -10,7 +10,7 @@ namespace murvex {
 
 bool FdWriter::WriteAll(const char* p, size_t n) {
   while (n > 0 && err_ == 0) {
-    ssize_t w = ::write(fd_, p, n);
+    ssize_t w = write_(fd_, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       err_ = errno;
@@ -45,6 +45,11 @@ Status FdWriter::Flush() {
   }
   if (err_ != 0) return Error{"write: " + ErrnoReason(err_)};
   return Status::Ok();
+}
+
+Status FinishOutput(FdWriter& out, std::string_view name) {
+  if (out.Flush().ok() || out.error() == EPIPE) return Status::Ok();
+  return Error{SysError("write", name, out.error())};
 }
 
 }  // namespace murvex

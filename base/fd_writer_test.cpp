@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "base/testing/scratch_dir.h"
 
@@ -87,6 +90,94 @@ TEST_F(FdWriterTest, BrokenPipe) {
   }
   close(p[1]);
   sigaction(SIGPIPE, &old, nullptr);
+}
+
+// A stand-in for write(2) driven by a script: each call takes the next step,
+// the last step repeating. A step either accepts up to `accept` bytes into
+// `sink` or fails with `err`.
+struct Step {
+  size_t accept;
+  int err;
+};
+std::vector<Step> script;
+size_t next_step;
+std::string sink;
+size_t calls;
+
+ssize_t ScriptedWrite(int, const void* data, size_t size) {
+  ++calls;
+  const Step step = script[std::min(next_step++, script.size() - 1)];
+  if (step.err != 0) {
+    errno = step.err;
+    return -1;
+  }
+  const size_t n = std::min(size, step.accept);
+  sink.append(static_cast<const char*>(data), n);
+  return static_cast<ssize_t>(n);
+}
+
+void Script(std::vector<Step> steps) {
+  script = std::move(steps);
+  next_step = 0;
+  sink.clear();
+  calls = 0;
+}
+
+TEST(FdWriterSeamTest, ShortAndInterruptedWritesAreContinued) {
+  // One byte at a time, with an EINTR before every byte: nothing lost,
+  // nothing doubled, no failure.
+  Script({{0, EINTR}, {1, 0}});
+  std::string want;
+  for (size_t i = 0; i < 40; ++i) want += "line " + std::to_string(i) + "\n";
+  want += std::string(70 * 1024, 'L');  // goes around the buffer
+  {
+    FdWriter w(7, &ScriptedWrite);
+    EXPECT_TRUE(w.Write(want.substr(0, 100)));
+    EXPECT_TRUE(w.Write(want.substr(100)));
+    EXPECT_TRUE(w.Flush().ok());
+    EXPECT_FALSE(w.failed());
+    EXPECT_EQ(w.error(), 0);
+  }
+  EXPECT_EQ(sink.size(), want.size());
+  EXPECT_TRUE(sink == want);
+}
+
+TEST(FdWriterSeamTest, FailureAfterAShortWriteIsKeptAndStopsWriting) {
+  for (int err : {EPIPE, ENOSPC, EIO}) {
+    SCOPED_TRACE(err);
+    Script({{3, 0}, {0, EINTR}, {0, err}, {100, 0}});
+    FdWriter w(7, &ScriptedWrite);
+    EXPECT_TRUE(w.Write("abcdefgh"));
+    EXPECT_FALSE(w.Flush().ok());
+    EXPECT_EQ(w.error(), err);
+    const size_t calls_at_failure = calls;
+    EXPECT_FALSE(w.Write(std::string(100 * 1024, 'x')));
+    EXPECT_FALSE(w.Flush().ok());
+    EXPECT_EQ(calls, calls_at_failure) << "wrote again after a failure";
+    EXPECT_EQ(sink, "abc");
+  }
+}
+
+TEST(FinishOutputTest, ClosedPipeIsQuietEveryOtherFailureIsReported) {
+  struct Case {
+    int err;
+    const char* want;
+  } cases[] = {
+      {0, "<ok>"},
+      {EPIPE, "<ok>"},
+      {ENOSPC, "write /dev/stdout: no space left on device"},
+      {EIO, "write /dev/stdout: input/output error"},
+      {EBADF, "write /dev/stdout: bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    Script({{2, 0}, {c.err == 0 ? 100u : 0u, c.err}});
+    FdWriter w(7, &ScriptedWrite);
+    w.Write("preview text");
+    // Buffered writes fail only when flushed: FinishOutput flushes first.
+    const Status s = FinishOutput(w, "/dev/stdout");
+    EXPECT_EQ(s.ok() ? "<ok>" : s.message(), std::string(c.want));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/utf8.h"
+
 namespace murvex {
 namespace {
 
@@ -40,6 +42,18 @@ const char* Describe(RE2::ErrorCode code) {
   }
 }
 
+// The part of pattern at fault. RE2 names none for two faults: for invalid
+// UTF-8 it is the pattern from the first invalid byte on, for an over-large
+// expression the whole pattern (also wherever RE2 leaves it empty).
+std::string Fragment(const RE2& re, std::string_view pattern) {
+  if (re.error_code() == RE2::ErrorBadUTF8) {
+    const size_t bad = FirstInvalidUtf8(pattern);
+    if (bad != std::string_view::npos) return std::string(pattern.substr(bad));
+  }
+  if (!re.error_arg().empty()) return re.error_arg();
+  return std::string(pattern);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<RE2>> CompilePattern(std::string_view pattern) {
@@ -48,7 +62,7 @@ Result<std::unique_ptr<RE2>> CompilePattern(std::string_view pattern) {
   auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!re->ok()) {
     return Error{std::string("error parsing regexp: ") + Describe(re->error_code()) + ": `" +
-                 re->error_arg() + "`"};
+                 Fragment(*re, pattern) + "`"};
   }
   return re;
 }

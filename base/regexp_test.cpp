@@ -8,8 +8,9 @@ namespace murvex {
 namespace {
 
 TEST(CompilePatternTest, ErrorTexts) {
-  // The fragment is what RE2 reports as the part at fault; for invalid UTF-8
-  // and a trailing backslash it reports none.
+  // The fragment is what RE2 reports as the part at fault, and never empty:
+  // where RE2 reports none, invalid UTF-8 shows from its first bad byte on
+  // and anything else (an over-large expression) shows the whole pattern.
   struct Case {
     std::string pattern, want;
   } cases[] = {
@@ -24,14 +25,17 @@ TEST(CompilePatternTest, ErrorTexts) {
       {"a{1001}", "invalid repeat count: `{1001}`"},
       {"a{2,1}", "invalid repeat count: `{2,1}`"},
       {"(a{500}){3}", "invalid repeat count: `{3}`"},  // nested counts multiply
-      {"a\xff", "invalid UTF-8: ``"},
+      {"a\xff", "invalid UTF-8: `\xff`"},
+      {"ab\xc3(x\xe9)", "invalid UTF-8: `\xc3(x\xe9)`"},    // a lead byte without its tail
+      {"\xc3\xa9\xc0\x80.", "invalid UTF-8: `\xc0\x80.`"},  // an overlong form
       {"[a", "missing closing ]: `[a`"},
       {"(a", "missing closing ): `(a`"},
       {"#(", "missing closing ): `#(`"},
       {"*", "missing argument to repetition operator: `*`"},
-      {"a\\", "trailing backslash at end of expression: ``"},
+      {"a\\", "trailing backslash at end of expression: `a\\`"},
       {"a)", "unexpected ): `a)`"},
-      {"\\pL{1000}", "expression too large: ``"},
+      {"\\pL{1000}", "expression too large: `\\pL{1000}`"},
+      {"x(\\pL{500}){2}", "expression too large: `x(\\pL{500}){2}`"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();

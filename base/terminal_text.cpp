@@ -2,33 +2,20 @@
 
 #include <cstdint>
 
-namespace murvex {
-namespace {
+#include "base/utf8.h"
 
-// The length of the valid UTF-8 sequence at the start of s (which begins
-// with a byte >= 0x80), or 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view s, uint32_t& code) {
-  const auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  const uint8_t lead = b(0);
-  size_t len;
-  uint32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2, min = 0x80, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3, min = 0x800, code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4, min = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b(i) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
+namespace murvex {
+size_t TerminalControlAt(std::string_view text, size_t i, KeepControls keep) {
+  const uint8_t c = static_cast<uint8_t>(text[i]);
+  if (c >= 0x20 && c < 0x7F) return 0;
+  if (c < 0x80) return keep == KeepControls::kTabAndLineFeed && (c == '\t' || c == '\n') ? 0 : 1;
+  uint32_t code = 0;
+  const size_t seq = Utf8SequenceLength(text.substr(i), code);
+  if (seq > 0) return code <= 0x9F ? seq : 0;
+  return c <= 0x9F ? 1 : 0;
 }
+
+namespace {
 
 // Splits text into runs that pass unchanged, calling pass(run) for each and
 // bad() for each control character between them.
@@ -38,30 +25,21 @@ void Scan(std::string_view text, KeepControls keep, Pass&& pass, Bad&& bad) {
   size_t i = 0;
   while (i < text.size()) {
     const uint8_t c = static_cast<uint8_t>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
+    if (c >= 0x20 && c < 0x7F) {  // the common case, without a call
       ++i;
       continue;
     }
-    size_t len = 1;
-    bool control;
-    if (c < 0x80) {
-      control = !(keep == KeepControls::kTabAndLineFeed && (c == '\t' || c == '\n'));
-    } else {
-      uint32_t code = 0;
-      const size_t seq = Utf8SequenceLength(text.substr(i), code);
-      if (seq > 0) {
-        len = seq;
-        control = code <= 0x9F;
-      } else {
-        control = c <= 0x9F;
-      }
-    }
-    if (control) {
+    if (const size_t len = TerminalControlAt(text, i, keep)) {
       if (i > run) pass(text.substr(run, i - run));
       bad();
-      run = i + len;
+      i += len;
+      run = i;
+      continue;
     }
-    i += len;
+    // Not a control: a valid sequence passes whole, a stray byte alone.
+    uint32_t code = 0;
+    const size_t seq = c < 0x80 ? 1 : Utf8SequenceLength(text.substr(i), code);
+    i += seq > 0 ? seq : 1;
   }
   if (run < text.size()) pass(text.substr(run));
 }

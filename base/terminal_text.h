@@ -21,6 +21,11 @@ enum class KeepControls {
   kTabAndLineFeed,  // file text: TAB and LF keep their layout
 };
 
+// The length of the control character that starts text at byte i (1 for a
+// byte, 2 for a C1 control in UTF-8), or 0 when none starts there. i must be
+// below text.size().
+size_t TerminalControlAt(std::string_view text, size_t i, KeepControls keep);
+
 // Appends text to out with each control character replaced by "?".
 void AppendTerminalSafe(std::string& out, std::string_view text, KeepControls keep);
 

@@ -13,6 +13,7 @@
 #include <re2/re2.h>
 
 #include "base/syserror.h"
+#include "base/terminal_text.h"
 
 namespace murvex::diaglog {
 namespace {
@@ -256,9 +257,37 @@ bool Enabled(Level level) {
   return static_cast<int>(level) <= threshold.load(std::memory_order_relaxed);
 }
 
-void Emit(Level level, std::string_view msg) {
+namespace internal {
+
+bool TerminalLayout() {
   // Decided at the first message, as a thread-safe static, and kept.
   static const bool terminal = StderrIsTerminal();
+  return terminal;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t len = TerminalControlAt(text, i, KeepControls::kNone);
+    if (len == 0) {
+      out += text[i++];
+      continue;
+    }
+    // The plain layout's escape of it: a control is never a quote or a
+    // backslash, so quoting it alone gives the escape between two quotes.
+    std::string quoted;
+    AppendQuoted(quoted, text.substr(i, len));
+    out.append(quoted, 1, quoted.size() - 2);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace internal
+
+void Emit(Level level, std::string_view msg) {
+  const bool terminal = internal::TerminalLayout();
   const std::string line = terminal ? RenderTerminal(level, msg, ElapsedSeconds())
                                     : RenderPlain(level, msg, static_cast<long>(time(nullptr)));
   std::lock_guard<std::mutex> lock(write_mu);

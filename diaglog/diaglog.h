@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -36,24 +37,61 @@ Level Threshold();
 bool Enabled(Level level);
 
 // Writes msg as one line at level, unconditionally (callers check Enabled).
+// msg is written as it is: callers that put outside text into it go through
+// Logf, Log or Fatalf, which escape it for the terminal layout.
 // A failed write is reported as "Failed to write to log, <reason>\n" on
 // standard error and otherwise ignored.
 void Emit(Level level, std::string_view msg);
+
+namespace internal {
+
+// Whether lines are written in the terminal layout: standard error is a
+// terminal. Decided at the first call, kept for the rest of the run.
+bool TerminalLayout();
+
+// text with each terminal control character written as the plain layout
+// writes it (\x1b, \n, \u0085, \x9b for a stray byte), everything else as it is.
+std::string EscapeControls(std::string_view text);
+
+// A value as the terminal layout puts it into a message: a text (a file
+// name, a configuration word) with its control characters escaped, so that
+// nobody's file name can retitle the window or clear the screen; any other
+// value as it is. The message's own format is the program's and stays raw.
+template <typename T>
+decltype(auto) TerminalValue(const T& value) {
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    return EscapeControls(value);
+  } else {
+    return (value);
+  }
+}
+
+}  // namespace internal
 
 // Formatted message: nothing is formatted unless the level passes.
 template <typename... A>
 void Logf(Level level, fmt::format_string<A...> format, A&&... args) {
   if (!Enabled(level)) return;
-  Emit(level, fmt::format(format, std::forward<A>(args)...));
+  if (internal::TerminalLayout()) {
+    Emit(level, fmt::format(fmt::runtime(static_cast<fmt::string_view>(format)),
+                            internal::TerminalValue(args)...));
+  } else {
+    Emit(level, fmt::format(format, std::forward<A>(args)...));
+  }
 }
 
 // Line message: the values' text forms joined with single blanks.
 template <typename... A>
 void Log(Level level, const A&... values) {
   if (!Enabled(level)) return;
+  const bool terminal = internal::TerminalLayout();
   std::string msg;
   [[maybe_unused]] bool first = true;
-  ((msg += (first ? "" : " "), msg += fmt::format("{}", values), first = false), ...);
+  ((msg += (first ? "" : " "),
+    msg +=
+    terminal ? fmt::format("{}", internal::TerminalValue(values)) : fmt::format("{}", values),
+    first = false),
+   ...);
   Emit(level, msg);
 }
 
@@ -65,7 +103,12 @@ template <typename... A>
 
 template <typename... A>
 void Fatalf(fmt::format_string<A...> format, A&&... args) {
-  FatalMessage(fmt::format(format, std::forward<A>(args)...));
+  if (internal::TerminalLayout()) {
+    FatalMessage(fmt::format(fmt::runtime(static_cast<fmt::string_view>(format)),
+                             internal::TerminalValue(args)...));
+  } else {
+    FatalMessage(fmt::format(format, std::forward<A>(args)...));
+  }
 }
 
 // The words in square brackets separated by single blanks: "[a b c]".

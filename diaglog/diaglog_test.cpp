@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -184,6 +185,56 @@ TEST_F(DiaglogTest, EmitWritesTerminalLayoutOnATerminal) {
   EXPECT_EQ(out.substr(0, head.size()), head);
   EXPECT_TRUE(out[head.size()] >= '0' && out[head.size()] <= '9') << out;
   EXPECT_EQ(out.substr(head.size() + 1), tail);
+}
+
+// What body writes to standard error in a child whose standard error is a
+// terminal (a pseudo-terminal in raw mode, so bytes read back as written).
+std::string OnTerminal(const std::function<void()>& body) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return "";
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  struct termios raw;
+  if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return "";
+  }
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  RunWithStderr(slave, body);
+  close(slave);
+  const std::string out = ReadAll(master);
+  close(master);
+  return out;
+}
+
+// A stranger's file name in a logged value must not reach the terminal as
+// escape sequences (here: retitle the window, clear the screen). The
+// program's own format, embedded line feeds included, stays as it is.
+TEST_F(DiaglogTest, TerminalLayoutEscapesControlCharactersInValues) {
+  const std::string name = "x\x1b]0;pwned\a\x1b[2J\x9b\xc2\x85\x7f\t\n.md";
+  const std::string shown = "x\\x1b]0;pwned\\a\\x1b[2J\\x9b\\u0085\\u007f\\t\\n.md";
+  const std::string out = OnTerminal([&] {
+    Logf(Level::Info, "file:\n{} {}", name, 7);
+    Log(Level::Warn, name, std::string_view(name));
+    Fatalf("running {}", std::string_view(name));
+  });
+  EXPECT_EQ(out.find('\x1b', 0), 0u);
+  for (const std::string& want :
+       {"] file:\n" + shown + " 7", "] " + shown + " " + shown, "] running " + shown}) {
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\nin:\n" << out;
+  }
+  // Apart from the colour codes of the level tags, no escape character and
+  // no other control character but the line ends is left.
+  std::string rest = out;
+  for (const char* colour : {"\x1b[36m", "\x1b[33m", "\x1b[31m", "\x1b[0m"}) {
+    for (size_t at; (at = rest.find(colour)) != std::string::npos;) rest.erase(at, strlen(colour));
+  }
+  for (char c : rest) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f) || c < 0) << int(c);
+  EXPECT_EQ(rest.find("\x9b"), std::string::npos);
+  EXPECT_EQ(rest.find("\xc2\x85"), std::string::npos);
 }
 
 TEST_F(DiaglogTest, FailedWriteIsReportedAndLoggingCarriesOn) {

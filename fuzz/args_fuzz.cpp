@@ -131,5 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!u.empty()) unmarked.push_back(std::move(u));
   }
   Check(unmarked == words);
+
+  // Shell mode substitutes the same places as direct mode: with texts that
+  // need no quoting anywhere (letters and digits, or empty), the words are
+  // the same, whatever quotes, backslashes and substitutions the rule holds.
+  std::vector<std::string> plain_extras;
+  for (size_t i = 0; i < extras.size(); ++i) {
+    plain_extras.push_back(extras[i].empty() ? "" : "e" + std::to_string(i));
+  }
+  Check(murvex::SubstituteShellArgs(args, plain_extras, "path") ==
+        murvex::SubstituteArgs(args, plain_extras, "path"));
+  const std::vector<std::string> shell = murvex::SubstituteShellArgs(args, extras, path);
+  Check(shell.size() <= args.size());
+  Check(std::none_of(shell.begin(), shell.end(), [](const std::string& w) { return w.empty(); }));
   return 0;
 }

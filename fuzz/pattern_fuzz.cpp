@@ -30,15 +30,23 @@ constexpr std::string_view kDescriptions[] = {
     "expression too large",
 };
 
-void CheckError(std::string_view e) {
+// The fragment between the backquotes is never empty, and it is a part of
+// the pattern: RE2's own, or the pattern's tail (invalid UTF-8 from its first
+// bad byte on, the whole pattern where RE2 names nothing).
+void CheckError(std::string_view e, std::string_view pattern) {
   constexpr std::string_view kPrefix = "error parsing regexp: ";
   Check(e.starts_with(kPrefix));
   e.remove_prefix(kPrefix.size());
-  bool known = false;
+  size_t known = 0;
   for (std::string_view d : kDescriptions) {
-    if (e.starts_with(d) && e.substr(d.size()).starts_with(": `")) known = true;
+    if (e.starts_with(d) && e.substr(d.size()).starts_with(": `")) known = d.size() + 3;
   }
-  Check(known && e.ends_with('`'));
+  Check(known > 0 && e.ends_with('`'));
+  const std::string_view fragment = e.substr(known, e.size() - known - 1);
+  Check(!fragment.empty());
+  if (e.starts_with("invalid UTF-8") || e.starts_with("expression too large")) {
+    Check(pattern.ends_with(fragment));
+  }
 }
 
 }  // namespace
@@ -47,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view pattern(reinterpret_cast<const char*>(data), size);
   auto re = murvex::CompilePattern(pattern);
   if (!re.ok()) {
-    CheckError(re.message());
+    CheckError(re.message(), pattern);
     return 0;
   }
   Check(re.value() != nullptr);

@@ -24,4 +24,17 @@ std::vector<std::string> SubstituteArgs(const std::vector<std::string>& args,
                                         const std::vector<std::string>& extras,
                                         std::string_view path_text);
 
+// The final argument words of a shell-mode rule: as SubstituteArgs, but each
+// inserted text (the path and every non-empty extra) is quoted for where its
+// placeholder stands in the command line that the words make when joined
+// with single blanks: outside quotes and inside $(...) by ShellQuote (an
+// empty extra stays empty); inside backquotes the same with a backslash
+// before each \, backquote and $ of it; inside double quotes with a
+// backslash before each \, ", $ and backquote; inside single quotes with each
+// ' turned into '\''. A text inserted this way never changes the quoting of
+// what follows it, and nothing in it is run.
+std::vector<std::string> SubstituteShellArgs(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& extras,
+                                             std::string_view path);
+
 }  // namespace murvex

@@ -72,5 +72,46 @@ TEST(SubstituteArgsTest, Placeholders) {
   }
 }
 
+// Each inserted text is quoted for the place where its placeholder stands
+// in the joined command line; outside quotes exactly as ShellQuote does.
+TEST(SubstituteShellArgsTest, QuotingFollowsThePlaceholdersContext) {
+  const std::string path = "a'b \"$x`\\";
+  const Words extras = {"80", "it's", ""};
+  struct Case {
+    Words args, want;
+  } cases[] = {
+      {{"cat", "%murvex-filename%"}, {"cat", "'a'\"'\"'b \"$x`\\'"}},
+      {{"cat", "\"%murvex-filename%\""}, {"cat", "\"a'b \\\"\\$x\\`\\\\\""}},
+      {{"cat", "'%murvex-filename%'"}, {"cat", "'a'\\''b \"$x`\\'"}},
+      {{"cat", "\"<%murvex-filename%>\""}, {"cat", "\"<a'b \\\"\\$x\\`\\\\>\""}},
+      // The quote opened in one word is still open in the next.
+      {{"echo", "\"x", "%murvex-filename%\""}, {"echo", "\"x", "a'b \\\"\\$x\\`\\\\\""}},
+      // A backslash takes the next quote out of play.
+      {{"echo", "\\'", "%murvex-filename%"}, {"echo", "\\'", "'a'\"'\"'b \"$x`\\'"}},
+      {{"echo", "\"\\\"\"", "'%murvex-filename%'"}, {"echo", "\"\\\"\"", "'a'\\''b \"$x`\\'"}},
+      // Quotes after a "#" that starts a word are a comment's.
+      {{"cat", "\"%murvex-filename%\"", "#", "it's"},
+       {"cat", "\"a'b \\\"\\$x\\`\\\\\"", "#", "it's"}},
+      // Inside a word "#" is plain: the quote after it opens, the next closes.
+      {{"echo", "x#'", "'%murvex-filename%'"}, {"echo", "x#'", "''a'\"'\"'b \"$x`\\''"}},
+      // A command substitution is unquoted inside, also within double quotes.
+      {{"echo", "\"$(cat", "%murvex-filename%)\""}, {"echo", "\"$(cat", "'a'\"'\"'b \"$x`\\')\""}},
+      // Inside backquotes a bare backquote would end the body: escaped.
+      {{"echo", "\"`cat", "%murvex-filename%`\""},
+       {"echo", "\"`cat", "'a'\"'\"'b \"\\$x\\`\\\\'`\""}},
+      {{"echo", "`cat", "%murvex-filename%`"}, {"echo", "`cat", "'a'\"'\"'b \"\\$x\\`\\\\'`"}},
+      {{"echo", "$(echo", "\"(\")", "\"%murvex-filename%\""},
+       {"echo", "$(echo", "\"(\")", "\"a'b \\\"\\$x\\`\\\\\""}},
+      // Extras in every context; an empty one stays empty outside quotes.
+      {{"-w", "%murvex-extra0%", "%murvex-extra1%", "\"%murvex-extra1%\"", "'%murvex-extra1%'",
+        "%murvex-extra2%", "\"%murvex-extra2%\"", "%murvex-filename%"},
+       {"-w", "80", "'it'\"'\"'s'", "\"it's\"", "'it'\\''s'", "\"\"", "'a'\"'\"'b \"$x`\\'"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SubstituteShellArgs(c.args, extras, path), c.want)
+        << ::testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace murvex

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <iterator>
 #include <string>
 
 #include "base/syserror.h"
@@ -87,6 +88,81 @@ Status ExitOutcome(int wait_status) {
   return Error{std::move(text)};
 }
 
+namespace {
+
+// The signals with which a file manager ends a preview it no longer wants.
+constexpr int kForwarded[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// The child's process group while we wait for it, and the first forwarded
+// signal; written by the handler, so plain atomics of the signal kind.
+volatile sig_atomic_t child_group = 0;
+volatile sig_atomic_t received = 0;
+
+void ForwardToChild(int sig) {
+  const int saved = errno;
+  if (received == 0) received = sig;
+  if (child_group > 0) kill(-static_cast<pid_t>(child_group), sig);
+  errno = saved;
+}
+
+// While alive, the forwarded signals are caught by ForwardToChild (those
+// that the process was told to ignore stay ignored). Built with the signals
+// blocked, so that none slips in between the child's start and the
+// handlers; Unblock() lets them in once child_group is set.
+class SignalForwarding {
+ public:
+  SignalForwarding() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : kForwarded) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_mask_);
+    struct sigaction forward = {};
+    forward.sa_handler = ForwardToChild;
+    sigfillset(&forward.sa_mask);
+    for (size_t i = 0; i < std::size(kForwarded); ++i) {
+      sigaction(kForwarded[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) sigaction(kForwarded[i], &forward, nullptr);
+    }
+    received = 0;
+  }
+  SignalForwarding(const SignalForwarding&) = delete;
+  SignalForwarding& operator=(const SignalForwarding&) = delete;
+  ~SignalForwarding() {
+    sigset_t block;
+    sigfillset(&block);
+    sigprocmask(SIG_BLOCK, &block, nullptr);
+    child_group = 0;
+    for (size_t i = 0; i < std::size(kForwarded); ++i) sigaction(kForwarded[i], &old_[i], nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+  // The mask that the process had before: the child's.
+  const sigset_t& old_mask() const { return old_mask_; }
+  void Unblock(pid_t group) {
+    child_group = group;
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+  // Ends the process as the forwarded signal would have ended it, if one came.
+  void DieOfReceivedSignal() {
+    const int sig = received;
+    if (sig == 0) return;
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action of each is to end the process
+  }
+
+ private:
+  sigset_t old_mask_;
+  struct sigaction old_[std::size(kForwarded)];
+};
+
+}  // namespace
+
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv,
                       int out_fd) {
   std::vector<char*> cargv;
@@ -108,12 +184,20 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
   // Descriptors that the file manager left open to us are none of the
   // command's business: it gets the three standard ones only.
   ready = ready && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
-  // murvex ignores SIGPIPE for its own writes; the child must die of it as usual.
+  // murvex ignores SIGPIPE and SIGXFSZ for its own writes; the child must
+  // die of them as usual.
   sigset_t sigdefault;
   sigemptyset(&sigdefault);
   sigaddset(&sigdefault, SIGPIPE);
+  sigaddset(&sigdefault, SIGXFSZ);
+  SignalForwarding forwarding;
+  // A process group of its own, so that a signal that ends murvex reaches
+  // everything the command started, and nothing is left holding the output.
   ready = ready && posix_spawnattr_setsigdefault(&attr, &sigdefault) == 0 &&
-          posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF) == 0;
+          posix_spawnattr_setsigmask(&attr, &forwarding.old_mask()) == 0 &&
+          posix_spawnattr_setpgroup(&attr, 0) == 0 &&
+          posix_spawnattr_setflags(
+              &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) == 0;
 
   pid_t pid = -1;
   const bool started =
@@ -122,11 +206,16 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   if (!started) return ChildOutcome::NotStarted();
 
+  forwarding.Unblock(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     // Only a SIGCHLD disposition of "ignore" reaps the child behind our back.
-    if (errno != EINTR) return ChildOutcome::Ended(Error{"wait: " + ErrnoReason(errno)});
+    if (errno != EINTR) {
+      forwarding.DieOfReceivedSignal();
+      return ChildOutcome::Ended(Error{"wait: " + ErrnoReason(errno)});
+    }
   }
+  forwarding.DieOfReceivedSignal();
   return ChildOutcome::Ended(ExitOutcome(status));
 }
 

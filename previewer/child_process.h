@@ -49,8 +49,14 @@ class [[nodiscard]] ChildOutcome {
 
 // Starts program with argv (argv[0] as given), the inherited environment and
 // working directory, standard input on /dev/null, standard output on out_fd,
-// standard error shared, and the default SIGPIPE disposition; then waits for
-// it. The outcome is ExitOutcome's; a failed wait is "wait: REASON".
+// standard error shared, the default SIGPIPE and SIGXFSZ dispositions, in a
+// process group of its own; then waits for it, with no time limit. The
+// outcome is ExitOutcome's; a failed wait is "wait: REASON".
+//
+// While it waits, SIGTERM, SIGINT, SIGHUP and SIGQUIT (unless ignored) are
+// passed on to the child's process group; once the child has ended, the
+// process then ends as the first of them would have ended it, and RunChild
+// does not return.
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv, int out_fd);
 
 }  // namespace murvex

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "base/testing/file_util.h"
@@ -66,10 +67,70 @@ TEST(RunChildTest, OutcomeOfRealCommands) {
       {"exit 2", "exit status 2"},
       {"kill -PIPE $$", "signal: broken pipe"},
       {"kill -KILL $$", "signal: killed"},
-      {"yes | head -c 1 >/dev/null; exit 0", "<ok>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(Shell(c.script)), c.want) << c.script;
   sigaction(SIGPIPE, &old, nullptr);
+}
+
+// murvex ignores SIGPIPE and SIGXFSZ for its own writes; the command must
+// die of them as usual, and so must what it starts: a yes in a pipeline
+// that head has left ends by the signal (status 128 + 13), not with an error.
+TEST(RunChildTest, SignalsThatMurvexIgnoresAreDefaultInTheCommand) {
+  struct sigaction ignore = {}, old_pipe = {}, old_fsize = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGXFSZ, &ignore, &old_fsize);
+  ScratchFile out("murvex-sigpipe");
+  EXPECT_EQ(
+      Outcome(Shell("exec 3>&1; { yes; echo \"yes: $?\" >&3; } | head -c 1 >/dev/null", out.fd())),
+      "<ok>");
+  EXPECT_EQ(out.Contents(), "yes: 141\n");
+
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  EXPECT_EQ(Outcome(RunChild("/usr/bin/yes", {"yes"}, p[1])), "signal: broken pipe");
+  close(p[1]);
+  ScratchDir dir("murvex-fsize");
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(Outcome(Shell("ulimit -f 1; exec yes >" + dir.Path("big"))),
+            "signal: file size limit exceeded");
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGXFSZ, &old_fsize, nullptr);
+}
+
+// A signal that ends murvex while it waits goes to the command's process
+// group, and murvex ends by it once the command has ended; one that murvex
+// was started with ignored stays ignored and reaches nobody.
+TEST(RunChildTest, EndingSignalsArePassedOnUnlessIgnored) {
+  ScratchDir dir("murvex-forward");
+  ASSERT_TRUE(dir.ok());
+  const std::string pids = dir.Path("pids");
+  const auto run = [](bool ignore, const std::string& script) {
+    if (ignore) signal(SIGTERM, SIG_IGN);
+    _exit(Outcome(Shell(script)) == "exit status 5" ? 0 : 1);
+  };
+  // The command signals its parent, the process running RunChild, and waits
+  // for a long sleep: only the passed-on signal ends both early.
+  EXPECT_EXIT(run(false, "sleep 30 & echo $$ $! >" + pids + "; kill -TERM $PPID; wait; exit 5"),
+              ::testing::KilledBySignal(SIGTERM), "");
+  std::ifstream in(pids);
+  pid_t shell = 0, sleeper = 0;
+  ASSERT_TRUE(in >> shell >> sleeper);
+  for (pid_t p : {shell, sleeper}) {
+    // The shell was reaped by RunChild; the sleep, orphaned, has ended too
+    // (a zombie until whoever inherited it reaps it).
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+      std::string pid_field, name, state;
+      gone = !(stat >> pid_field >> name >> state) || state == "Z";
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "process " << p << " outlived the signal";
+    if (!gone) kill(p, SIGKILL);
+  }
+  EXPECT_EXIT(run(true, "kill -TERM $PPID; exit 5"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RunChildTest, CoreDump) {

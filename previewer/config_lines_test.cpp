@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,71 @@ TEST(LineReaderTest, ReadErrorEndsTheReading) {
   LineReader reader(dir);
   std::string line;
   EXPECT_FALSE(reader.Next(line));
+}
+
+// A file whose reads deliver content a few bytes at a time and then fail
+// with EIO once fail_at bytes have been read: a disk or network file system
+// failing in the middle of the configuration.
+struct FailingFile {
+  std::string content;
+  size_t fail_at;
+  size_t pos = 0;
+};
+
+FILE* OpenFailing(FailingFile& f) {
+  cookie_io_functions_t io = {};
+  io.read = [](void* cookie, char* buf, size_t size) -> ssize_t {
+    auto* file = static_cast<FailingFile*>(cookie);
+    if (file->pos >= file->fail_at) {
+      errno = EIO;
+      return -1;
+    }
+    const size_t n = std::min({size, size_t{7}, file->fail_at - file->pos});
+    file->content.copy(buf, n, file->pos);
+    file->pos += n;
+    return static_cast<ssize_t>(n);
+  };
+  return fopencookie(&f, "r", io);
+}
+
+TEST(LineReaderTest, ReadErrorInTheMiddleEndsTheReadingThere) {
+  std::string many;
+  Lines many_lines;
+  while (many.size() < 70000) {
+    many_lines.push_back("line " + std::to_string(many_lines.size()));
+    many += many_lines.back() + "\n";
+  }
+  // The error comes in the middle of a line after the first buffer refill.
+  const size_t cut = many.find('\n', 66000) + 4;
+  Lines before_cut(many_lines.begin(),
+                   many_lines.begin() + (std::count(many.begin(), many.begin() + cut, '\n')));
+  before_cut.push_back(
+      many.substr(many.rfind('\n', cut - 1) + 1, cut - many.rfind('\n', cut - 1) - 1));
+  struct Case {
+    std::string content;
+    size_t fail_at;
+    Lines want;
+  } cases[] = {
+      // What was read before the error still makes a last line.
+      {"a b\nc d\nlast line\nnever read\n", 10, {"a b", "c d", "la"}},
+      {"a b\nc d\n", 8, {"a b", "c d"}},
+      {"a b\r\nc", 4, {"a b"}},  // a carriage return just before the error goes as at the end
+      {"x\n", 0, {}},
+      {many, cut, before_cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    FailingFile file{c.content, c.fail_at};
+    FILE* f = OpenFailing(file);
+    ASSERT_NE(f, nullptr);
+    LineReader reader(f);
+    Lines lines;
+    std::string line;
+    while (reader.Next(line)) lines.push_back(line);
+    EXPECT_FALSE(reader.Next(line)) << "the reading stays ended";
+    EXPECT_TRUE(lines == c.want) << lines.size() << " lines";
+    EXPECT_LE(file.pos, c.fail_at);
+  }
 }
 
 TEST(SplitWordsTest, UnicodeWhiteSpace) {

@@ -22,6 +22,9 @@ namespace {
 
 using diaglog::Level;
 
+// The name under which a failed write of the preview is reported.
+constexpr std::string_view kOutputName = "/dev/stdout";
+
 // Closes the process-wide MIME detector when the scope is left, whichever way.
 struct DetectorCloser {
   DetectorCloser() = default;
@@ -140,7 +143,11 @@ Status Previewer::Write(int out_fd) const {
     if (!writer.ok()) return writer.status();
     FdWriter out(out_fd);
     Status written = writer.value()(out);
-    (void)out.Flush();
+    // The fate of the output decides over what the writer said: a reader
+    // that went away ends the run quietly, any other lost output is a
+    // failure even when the writer saw nothing wrong.
+    Status output = FinishOutput(out, kOutputName);
+    if (out.failed()) return output;
     return written;
   }
   if (std::none_of(Args.begin(), Args.end(), [](const std::string& a) {
@@ -152,13 +159,9 @@ Status Previewer::Write(int out_fd) const {
   const bool shell = Command == "sh:";
   std::vector<std::string> argv;
   if (shell) {
-    // Extras come from outside (the file manager): in a script they must stay
-    // single words, so they get the same quoting as the path. An empty extra
-    // stays empty, so that a word holding only its placeholder still goes.
-    std::vector<std::string> quoted;
-    quoted.reserve(Extras.size());
-    for (const std::string& e : Extras) quoted.push_back(e.empty() ? e : ShellQuote(e));
-    const std::vector<std::string> words = SubstituteArgs(Args, quoted, ShellQuote(FilePath));
+    // Extras come from outside (the file manager) as much as the path does:
+    // both are quoted for the place where they land in the script.
+    const std::vector<std::string> words = SubstituteShellArgs(Args, Extras, FilePath);
     if (diaglog::Enabled(diaglog::Level::Info)) {
       diaglog::Logf(diaglog::Level::Info, "previewer's command is (shell interpreted): {}\n",
                     diaglog::DebugList(words));
@@ -180,8 +183,15 @@ Status Previewer::Write(int out_fd) const {
     for (std::string& w : words) argv.push_back(std::move(w));
   }
 
+  // A NUL byte cannot be passed to a program: the word would end there and
+  // run something else than the configuration says. Such a command cannot
+  // be started.
+  const bool passable = std::none_of(argv.begin(), argv.end(), [](const std::string& a) {
+    return a.find('\0') != std::string::npos;
+  });
   ChildOutcome child = ChildOutcome::NotStarted();
-  if (std::optional<std::string> program = LookPath(argv[0], getenv("PATH"))) {
+  if (std::optional<std::string> program;
+      passable && (program = LookPath(argv[0], getenv("PATH")))) {
     child = RunChild(*program, argv, out_fd);
   }
   if (!child.started()) {

@@ -28,7 +28,10 @@ struct Previewer {
   // whose standard output is out_fd itself and returns its outcome ("exit
   // status 2", "signal: killed", ...); a command that cannot be started ends
   // the process through a Fatal log message. Without a rule, runs the
-  // built-in writer for MimeType and returns its result.
+  // built-in writer for MimeType: a failed write of its output is then the
+  // error "write /dev/stdout: REASON", whatever the writer returned, except
+  // a closed pipe (EPIPE), which is success; otherwise the writer's result.
+  // out_fd is the program's standard output, as the message names it.
   Status Write(int out_fd) const;
 };
 

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/regexp.h"
+#include "internal_writers/map.h"
 #include "tests/e2e_env.h"
 
 namespace murvex::testing {
@@ -98,22 +101,14 @@ TEST_F(MurvexTest, DescriptionEscapesFollowTheLocale) {
   }
 }
 
-// Files that the built-in writer table routes to the highlighter or the
-// archive lister are left out: their preview is not the description.
+// Files that the built-in writer table routes to another writer (the
+// highlighter, the archive lister) are left out: their preview is not the
+// description. The patterns are the table's own, matched as the dispatch
+// matches them, so a type is checked here exactly while no writer takes it.
 bool TakenByAnotherWriter(const std::string& mime) {
-  static const char* const kPatterns[] = {"text/*",
-                                          "application/json",
-                                          "application/zip",
-                                          "application/x-rar-compressed",
-                                          "application/x-tar",
-                                          "application/x-xz",
-                                          "application/x-bzip2",
-                                          "application/gzip",
-                                          "application/x-lz4",
-                                          "application/x-snappy-framed",
-                                          "application/x-zstd"};
-  for (const char* p : kPatterns) {
-    if (RE2::PartialMatch(mime, p)) return true;
+  for (const auto& [pattern, construct] : internalWritersRegexMap()) {
+    Result<std::unique_ptr<RE2>> re = CompilePattern(pattern);
+    if (!re.ok() || SearchPattern(*re.value(), mime)) return true;
   }
   return false;
 }

@@ -24,28 +24,6 @@ mode_t CurrentUmask() {
   return m;
 }
 
-// What murvex's standard error must hold when its detector loads the
-// database at path and fails: the warnings that libmagic itself prints while
-// it tries the file as magic source text, then the fatal report of its error.
-std::string LoadFailure(const std::string& path) {
-  fflush(stderr);
-  FILE* capture = tmpfile();
-  const int saved = dup(2);
-  dup2(fileno(capture), 2);
-  magic_t m = magic_open(0);
-  magic_setflags(m, MAGIC_MIME_TYPE | MAGIC_SYMLINK);
-  std::string error = magic_load(m, path.c_str()) == 0 ? "(loads fine)" : magic_error(m);
-  magic_close(m);
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::string warnings(static_cast<size_t>(ftell(capture)), '\0');
-  rewind(capture);
-  warnings.resize(fread(warnings.data(), 1, warnings.size(), capture));
-  fclose(capture);
-  return warnings + Fatal(error);
-}
-
 std::string Embedded() { return ReadFile(MURVEX_MAGIC_MGC).value_or("(unreadable)"); }
 
 class MagicDbTest : public MurvexTest {
@@ -84,12 +62,38 @@ TEST_F(MagicDbTest, LaterRunsWriteNothing) {
   EXPECT_EQ(ListDir(DataDir()), std::vector<std::string>{DbName()});
 }
 
-// An existing file is trusted as it is, so a damaged one reaches libmagic,
-// whose complaint ends the run; the file is not rewritten.
-TEST_F(MagicDbTest, ExistingFileIsUsedUnchanged) {
-  const std::string db = WriteFile(DataDir() + "/" + DbName(), Embedded().substr(0, 1000));
-  ExpectOutcome(Preview(), {1, "", LoadFailure(db)});
-  EXPECT_EQ(ReadFile(db)->size(), 1000u);
+// A damaged database file (cut short, emptied, random bytes: a full disk
+// or a crash long ago) is written afresh instead of failing every run or
+// typing everything as "data".
+TEST_F(MagicDbTest, DamagedFileIsReplaced) {
+  const std::string db = DataDir() + "/" + DbName();
+  const std::string embedded = Embedded();
+  std::string random(embedded.size(), '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteFile("image.png",
+            std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 29));
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut short", embedded.substr(0, 1000)},
+      {"empty", ""},
+      {"random bytes", random},
+      {"header only", embedded.substr(0, 376)},
+  };
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(db, content);
+    RunResult r = Murvex({"image.png"});
+    EXPECT_EQ(r.Describe(), "exit 0");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, 15), "PNG image data,") << r.out;
+    EXPECT_TRUE(ReadFile(db) == embedded);
+    EXPECT_EQ(ListDir(DataDir()), std::vector<std::string>{DbName()});
+  }
+  // Something that is not a file under that name is not ours to replace.
+  std::filesystem::remove(db);
+  MakeDir(db);
+  ExpectOutcome(Preview(), {1, "",
+                            Fatal("The libmagic database at " + db +
+                                  " is not a regular file: remove it or move it away")});
 }
 
 TEST_F(MagicDbTest, OtherVersionsAreReplaced) {
@@ -98,8 +102,12 @@ TEST_F(MagicDbTest, OtherVersionsAreReplaced) {
   MakeDir(DataDir() + "/539.mgc");
   WriteFile(DataDir() + "/notes.txt", "keep");
   WriteFile(DataDir() + "/x.mgc.bak", "keep");
+  // A directory named like an old database is none: it is left alone.
+  MakeDir(DataDir() + "/old.mgc");
+  WriteFile(DataDir() + "/old.mgc/inside", "keep");
   ExpectOutcome(Preview(), {0, "empty\n", ""});
-  EXPECT_EQ(ListDir(DataDir()), (std::vector<std::string>{DbName(), "notes.txt", "x.mgc.bak"}));
+  EXPECT_EQ(ListDir(DataDir()),
+            (std::vector<std::string>{"539.mgc", DbName(), "notes.txt", "old.mgc", "x.mgc.bak"}));
   EXPECT_TRUE(ReadFile(DataDir() + "/" + DbName()) == Embedded());
 }
 
@@ -129,8 +137,10 @@ TEST_F(MagicDbTest, TrailingSlashShowsInMessages) {
                                   dir + ", error is: mkdir " + dir + ": not a directory")});
 
   std::filesystem::remove(scratch_ + "/data/murvex");
-  WriteFile(scratch_ + "/data/murvex/" + DbName(), "truncated");
-  ExpectOutcome(Preview(), {1, "", LoadFailure(dir + "/" + DbName())});
+  MakeDir(scratch_ + "/data/murvex/" + DbName());
+  ExpectOutcome(Preview(), {1, "",
+                            Fatal("The libmagic database at " + dir + "/" + DbName() +
+                                  " is not a regular file: remove it or move it away")});
 }
 
 TEST_F(MagicDbTest, DataHomeVariable) {

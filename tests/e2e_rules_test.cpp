@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -256,7 +257,21 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "./missing, [%murvex-filename%]"},
         StartFailureCase{
-            "DirectoryAsCommand", ". /tmp %murvex-filename%\n", {}, "/tmp, [%murvex-filename%]"}),
+            "DirectoryAsCommand", ". /tmp %murvex-filename%\n", {}, "/tmp, [%murvex-filename%]"},
+        // A NUL byte cannot reach a program: cut there, the word would run
+        // something else than the configuration says.
+        StartFailureCase{"NulInCommandWord",
+                         std::string(". cat") + '\0' + " %murvex-filename%\n",
+                         {},
+                         "cat\\x00, [%murvex-filename%]"},
+        StartFailureCase{"NulInArgument",
+                         std::string(". cat %murvex-filename%") + '\0' + "junk\n",
+                         {},
+                         "cat, [%murvex-filename%\\x00junk]"},
+        StartFailureCase{"NulInShellScript",
+                         std::string(". sh: cat %murvex-filename% ") + '\0' + "\n",
+                         {},
+                         "sh:, [cat %murvex-filename% \\x00]"}),
     [](const ::testing::TestParamInfo<StartFailureCase>& info) {
       return std::string(info.param.name);
     });
@@ -348,6 +363,54 @@ TEST_F(MurvexTest, ClosedOutputPipe) {
     RunRequest req = Request({"-c", Rules(rule), "f"});
     req.stdout_reader_closed = true;
     ExpectOutcome(RunBinary(req), {1, "", Fatal("signal: broken pipe")});
+  }
+}
+
+// Hostile file names against the three places a shell rule puts its
+// placeholder: bare, in double quotes, in single quotes. Each must reach the
+// command as one literal argument, and nothing in it may run: every name
+// would leave the file "pwned" if the shell ever read it as code.
+TEST_F(MurvexTest, HostileNamesInEveryQuotingContext) {
+  const std::string names[] = {
+      "$(touch pwned)",
+      "`touch pwned`",
+      "a;touch pwned;",
+      "a b;touch pwned;",
+      "x|touch pwned|",
+      "line\ntouch pwned\n",
+      "it's'; touch pwned; '",
+      "say \"hi\"; touch pwned; \"",
+      "\\\"; touch pwned; \"\\",
+      "back\\",
+      "$HOME${HOME}$((1+1))",
+      "-n",
+      "--version",
+      "\xff\xfe$(touch pwned)\x80",
+  };
+  const std::pair<const char*, const char*> forms[] = {
+      {"bare", "%murvex-filename%"},
+      {"double quotes", "\"%murvex-filename%\""},
+      {"single quotes", "'%murvex-filename%'"},
+      {"inside a quoted word", "\"<%murvex-filename%>\""},
+      {"command substitution in double quotes", "\"$(printf %s %murvex-filename%)\""},
+      {"backquotes in double quotes", "\"`printf %s %murvex-filename%`\""},
+  };
+  for (const auto& [form, placeholder] : forms) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(form) + ": " + name);
+      WriteFile(name, "");
+      const std::string rule = std::string(kShellShow) + " " + placeholder + "\n";
+      std::string want = std::string_view(placeholder).starts_with("\"<") ? "[<" + name + ">]\n"
+                                                                          : "[" + name + "]\n";
+      // $(...) drops the trailing line feeds of what it prints.
+      if (std::string_view(placeholder).find_first_of("$`") != std::string_view::npos) {
+        while (want.size() > 3 && want[want.size() - 3] == '\n') want.erase(want.size() - 3, 1);
+      }
+      ExpectOutcome(Murvex({"-c", Rules(rule), "--", name}), {0, want, ""});
+      EXPECT_FALSE(Exists(work_ + "/pwned")) << "the file name ran as shell code";
+      std::filesystem::remove(work_ + "/pwned");
+      std::filesystem::remove(work_ + "/" + name);
+    }
   }
 }
 

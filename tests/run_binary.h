@@ -4,6 +4,8 @@
 // captured separately. Safe to call from several threads at once.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ struct RunRequest {
   // Standard output on a pipe whose read end is already closed, so that every
   // write to it fails with EPIPE (or raises SIGPIPE). stdout stays empty.
   bool stdout_reader_closed = false;
+
+  // Standard output on this file (opened for writing, not truncated)
+  // instead of a pipe, when not empty; stdout then stays empty.
+  std::string stdout_path;
 
   // Descriptor numbers (3 or above) opened on /dev/null and left open across
   // the exec, as a careless parent would leave them. Every other descriptor
@@ -54,5 +60,11 @@ struct RunResult {
 // pipes close and waits for it. Never throws; a failure to start is reported
 // in spawn_error.
 RunResult RunBinary(const RunRequest& req);
+
+// Starts req.path as RunBinary does, but with standard input, output and
+// error on /dev/null (stdin_data, stdout_path and the time-out are not
+// used), and returns at once: the caller ends it and waits for it. -1 when
+// it could not be started.
+pid_t StartBinary(const RunRequest& req);
 
 }  // namespace murvex::testing

@@ -95,7 +95,7 @@ TEST_F(GetDbPathTest, SecondRunWritesNothing) {
   struct stat before, after;
   ASSERT_EQ(stat(first.value().c_str(), &before), 0);
 
-  Result<std::string> second = GetDbPath(root_, 544, "other data");
+  Result<std::string> second = GetDbPath(root_, 544, kData);
   ASSERT_TRUE(second.ok()) << second.message();
   EXPECT_EQ(second.value(), first.value());
   ASSERT_EQ(stat(second.value().c_str(), &after), 0);
@@ -105,31 +105,82 @@ TEST_F(GetDbPathTest, SecondRunWritesNothing) {
   EXPECT_EQ(ReadFile(second.value()), kData);
 }
 
-TEST_F(GetDbPathTest, AnExistingFileIsUsedAsItIs) {
-  std::string dir = DataDir({"540.mgc", "544.mgc"});
-  WriteFile(dir + "/544.mgc", "trunc");
+// Only a file that holds the database is used: one cut short, emptied or
+// overwritten would make every run fail or type everything as "data".
+TEST_F(GetDbPathTest, DamagedFileIsWrittenAfresh) {
+  const std::string data = std::string(376, 'h') + std::string(4000, 'b');
+  std::string wrong_header = data;
+  wrong_header[100] = 'x';
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short", data.substr(0, 1000)},
+      {"one byte more", data + "!"},
+      {"same size, other header", wrong_header},
+      {"random bytes", std::string(data.size(), '\x9c')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = DataDir({"540.mgc"});
+    WriteFile(dir + "/544.mgc", c.content);
+    Result<std::string> path = GetDbPath(root_, 544, data);
+    ASSERT_TRUE(path.ok()) << path.message();
+    EXPECT_EQ(path.value(), dir + "/544.mgc");
+    EXPECT_TRUE(ReadFile(dir + "/544.mgc") == data);
+    EXPECT_EQ(Mode(dir + "/544.mgc"), 0644u);
+    EXPECT_EQ(Entries(dir), Names{"544.mgc"});  // written exactly as a missing one is
+    fs::remove_all(dir);
+  }
+
+  // Size and header are what is compared: a body that differs goes unseen.
+  std::string dir = DataDir({});
+  std::string other_body = data;
+  other_body[2000] = 'x';
+  WriteFile(dir + "/544.mgc", other_body);
+  ASSERT_TRUE(GetDbPath(root_, 544, data).ok());
+  EXPECT_TRUE(ReadFile(dir + "/544.mgc") == other_body);
+}
+
+TEST_F(GetDbPathTest, EntryUnderOurNameThatIsNoRegularFile) {
+  std::string dir = DataDir({"540.mgc"});
+  fs::create_directory(dir + "/7.mgc");
+  ASSERT_EQ(mkfifo((dir + "/8.mgc").c_str(), 0644), 0);  // must not be opened: it would block
+  for (int version : {7, 8}) {
+    const std::string file = dir + "/" + std::to_string(version) + ".mgc";
+    Result<std::string> path = GetDbPath(root_, version, kData);
+    ASSERT_FALSE(path.ok());
+    EXPECT_EQ(path.message(), "The libmagic database at " + file +
+                                  " is not a regular file: remove it or move it away");
+  }
+  EXPECT_EQ(Entries(dir), (Names{"540.mgc", "7.mgc", "8.mgc"}));
+}
+
+// A link to a complete copy is as good as the copy.
+TEST_F(GetDbPathTest, LinkToAGoodCopyIsUsed) {
+  std::string dir = DataDir({});
+  WriteFile(root_ + "/copy", kData);
+  ASSERT_EQ(symlink((root_ + "/copy").c_str(), (dir + "/544.mgc").c_str()), 0);
   Result<std::string> path = GetDbPath(root_, 544, kData);
   ASSERT_TRUE(path.ok()) << path.message();
-  EXPECT_EQ(path.value(), dir + "/544.mgc");
-  EXPECT_EQ(ReadFile(dir + "/544.mgc"), "trunc");
-  EXPECT_EQ(Entries(dir), (Names{"540.mgc", "544.mgc"}));
-
-  // Any kind of entry counts, a directory too.
-  fs::create_directory(dir + "/7.mgc");
-  path = GetDbPath(root_, 7, kData);
-  ASSERT_TRUE(path.ok()) << path.message();
-  EXPECT_EQ(path.value(), dir + "/7.mgc");
-  EXPECT_TRUE(fs::is_directory(dir + "/7.mgc"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/544.mgc"));
 }
 
 TEST_F(GetDbPathTest, RemovesTheOtherMgcEntriesFirst) {
   std::string dir = DataDir({"540.mgc", ".old.mgc", "notes.txt", "x.mgc.bak"});
-  fs::create_directory(dir + "/.mgc");  // an empty directory goes as well
   ASSERT_EQ(symlink("/nonexistent", (dir + "/link.mgc").c_str()), 0);
+  // Only regular files and links are old databases: a directory, even an
+  // empty one, or a FIFO under such a name is left alone.
+  fs::create_directory(dir + "/.mgc");
+  fs::create_directory(dir + "/old.mgc");
+  WriteFile(dir + "/old.mgc/inside", "x");
+  ASSERT_EQ(mkfifo((dir + "/fifo.mgc").c_str(), 0644), 0);
 
   Result<std::string> path = GetDbPath(root_, 544, kData);
   ASSERT_TRUE(path.ok()) << path.message();
-  EXPECT_EQ(Entries(dir), (Names{"544.mgc", "notes.txt", "x.mgc.bak"}));
+  EXPECT_EQ(Entries(dir),
+            (Names{".mgc", "544.mgc", "fifo.mgc", "notes.txt", "old.mgc", "x.mgc.bak"}));
   EXPECT_EQ(ReadFile(dir + "/544.mgc"), kData);
 }
 
@@ -143,15 +194,46 @@ TEST_F(GetDbPathTest, DanglingLinkUnderOurNameIsReplaced) {
   EXPECT_EQ(Entries(dir), Names{"544.mgc"});
 }
 
-TEST_F(GetDbPathTest, FirstFailedRemovalEndsTheRun) {
-  std::string dir = DataDir({"a.mgc", "c.mgc"});
-  fs::create_directory(dir + "/b.mgc");
-  WriteFile(dir + "/b.mgc/inside", "x");
-
-  Result<std::string> path = GetDbPath(root_, 544, kData);
-  ASSERT_FALSE(path.ok());
-  EXPECT_EQ(path.message(), "remove " + dir + "/b.mgc: directory not empty");
-  EXPECT_EQ(Entries(dir), (Names{"b.mgc", "c.mgc"}));
+// Root may write anywhere, so the permission cases run in a child that is
+// the unprivileged user nobody (or the user running the tests); the data
+// home and what is in it belong to the test. The child exits 0 when every
+// case gave the message it should and left the directory as it was.
+TEST_F(GetDbPathTest, NoPermission) {
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  const std::string locked = root_ + "/locked";     // 0555: no new entries
+  const std::string dir = locked + "/murvex";       // 0555, holding an old database
+  const std::string bare = root_ + "/bare/murvex";  // 0555, empty
+  fs::create_directories(dir);
+  fs::create_directories(bare);
+  WriteFile(dir + "/540.mgc", "old");
+  for (const std::string& d : {dir, bare, locked}) ASSERT_EQ(chmod(d.c_str(), 0555), 0);
+  struct Case {
+    std::string home, want;
+  } cases[] = {
+      {locked + "/sub", "We've had issues creating a directory for the libmagic database at " +
+                            locked + "/sub/murvex, error is: mkdir " + locked +
+                            "/sub: permission denied"},
+      {locked, "remove " + dir + "/540.mgc: permission denied"},
+      {root_ + "/bare", "Could not create a copy of libmagic database at " + bare +
+                            "/544.mgc, error is: open " + bare + "/544.mgc: permission denied"},
+  };
+  const auto check = [&] {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    for (const Case& c : cases) {
+      Result<std::string> path = GetDbPath(c.home, 544, kData);
+      if (path.ok() || path.message() != c.want) {
+        fprintf(stderr, "got %s\n", path.ok() ? path.value().c_str() : path.message().c_str());
+        _exit(1);
+      }
+    }
+    _exit(0);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Entries(dir), Names{"540.mgc"});
+  EXPECT_EQ(Entries(bare), Names{});
+  EXPECT_EQ(Entries(locked), Names{"murvex"});
+  for (const std::string& d : {dir, bare, locked}) chmod(d.c_str(), 0755);
 }
 
 TEST_F(GetDbPathTest, NonDirectoryInTheWay) {

@@ -39,6 +39,16 @@ void WriteAll(int fd, std::string_view text) {
   _exit(1);
 }
 
+// Writes text to standard output; a failed write other than a closed pipe
+// ends the run with the fatal report "write /dev/stdout: REASON".
+void WriteOutput(std::string_view prefix, std::string_view text) {
+  murvex::FdWriter out(STDOUT_FILENO);
+  out.Write(text);
+  if (murvex::Status s = murvex::FinishOutput(out, "/dev/stdout"); !s.ok()) {
+    Fatal(prefix, s.message());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +62,12 @@ int main(int argc, char** argv) {
   // A file manager closes the pipe after one screenful: writes then fail with
   // EPIPE and the preview stops quietly instead of the process being killed.
   signal(SIGPIPE, SIG_IGN);
+  // A file over the size limit must be a write error that we report, not a
+  // death by SIGXFSZ that leaves the user guessing.
+  signal(SIGXFSZ, SIG_IGN);
+  // A parent that ignores SIGCHLD would have the kernel reap our preview
+  // command behind our back, and its outcome would be lost.
+  signal(SIGCHLD, SIG_DFL);
 
   const murvex::BaseDirs dirs = murvex::BaseDirs::FromEnvironment();
   murvex::args a;
@@ -64,11 +80,10 @@ int main(int argc, char** argv) {
   const murvex::ParsedCommandLine parsed = murvex::ParseCommandLine(arguments, a);
   switch (parsed.outcome) {
     case CommandLineOutcome::Help:
-      WriteAll(STDOUT_FILENO,
-               murvex::HelpText(kVersion, murvex::ProgramName(argv0), config_default));
+      WriteOutput(prefix, murvex::HelpText(kVersion, murvex::ProgramName(argv0), config_default));
       return 0;
     case CommandLineOutcome::Version:
-      WriteAll(STDOUT_FILENO, std::string(kVersion) + "\n");
+      WriteOutput(prefix, std::string(kVersion) + "\n");
       return 0;
     case CommandLineOutcome::Error:
       WriteAll(STDERR_FILENO,
