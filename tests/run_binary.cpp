@@ -88,6 +88,20 @@ void InitAttributes(posix_spawnattr_t& attr) {
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 
+// Starts req's program with the file actions fa (which it completes with the
+// working directory and then destroys); posix_spawn's result.
+int Spawn(const RunRequest& req, posix_spawn_file_actions_t& fa, pid_t& pid) {
+  if (!req.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, req.cwd.c_str());
+  posix_spawnattr_t attr;
+  InitAttributes(attr);
+  std::vector<char*> argv = CStrings(req.argv);
+  std::vector<char*> envp = CStrings(req.env);
+  const int rc = posix_spawn(&pid, req.path.c_str(), &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
 }  // namespace
 
 pid_t StartBinary(const RunRequest& req) {
@@ -98,16 +112,8 @@ pid_t StartBinary(const RunRequest& req) {
     posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-  if (!req.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, req.cwd.c_str());
-  posix_spawnattr_t attr;
-  InitAttributes(attr);
-  std::vector<char*> argv = CStrings(req.argv);
-  std::vector<char*> envp = CStrings(req.env);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, req.path.c_str(), &fa, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 ? pid : -1;
+  return Spawn(req, fa, pid) == 0 ? pid : -1;
 }
 
 std::string RunResult::Describe() const {
@@ -140,17 +146,8 @@ RunResult RunBinary(const RunRequest& req) {
   for (int fd : req.leaked_fds) {
     posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", O_RDONLY, 0);
   }
-  if (!req.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, req.cwd.c_str());
-
-  posix_spawnattr_t attr;
-  InitAttributes(attr);
-
-  std::vector<char*> argv = CStrings(req.argv);
-  std::vector<char*> envp = CStrings(req.env);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, req.path.c_str(), &fa, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
+  const int rc = Spawn(req, fa, pid);
   CloseFd(in.r);
   CloseFd(out.w);
   CloseFd(err.w);
