@@ -1,0 +1,34 @@
+#include "archive/byte_source.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace murvex::archive {
+
+Status ByteSource::Skip(uint64_t n) {
+  std::vector<char> scratch(static_cast<size_t>(std::min<uint64_t>(n, 256 * 1024)));
+  while (n > 0) {
+    Result<size_t> got =
+        Read(scratch.data(), static_cast<size_t>(std::min<uint64_t>(n, scratch.size())));
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) return Error{"unexpected EOF"};
+    n -= got.value();
+  }
+  return Status::Ok();
+}
+
+Result<size_t> ReadFull(ByteSource& src, char* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    Result<size_t> got = src.Read(buf + done, n - done);
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) {
+      if (done == 0) return size_t{0};
+      return Error{"unexpected EOF"};
+    }
+    done += got.value();
+  }
+  return done;
+}
+
+}  // namespace murvex::archive
