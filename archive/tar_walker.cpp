@@ -140,6 +140,7 @@ struct Overrides {
   std::optional<std::string> name;
   std::optional<int64_t> size;
   std::optional<int64_t> mtime;
+  std::optional<int64_t> real_size;  // of a sparse file, holes included
 };
 
 Result<int64_t> Decimal(std::string_view v) {
@@ -189,6 +190,10 @@ Status ParsePax(std::string_view data, Overrides& o) {
       Result<int64_t> n = Decimal(value);
       if (!n.ok()) return n.status();
       o.size = n.value();
+    } else if (key == "GNU.sparse.realsize" || key == "GNU.sparse.size") {
+      Result<int64_t> n = Decimal(value);
+      if (!n.ok()) return n.status();
+      o.real_size = n.value();
     } else if (key == "mtime") {
       Result<int64_t> t = PaxTime(value);
       if (!t.ok()) return t.status();
@@ -301,6 +306,8 @@ Status WalkTar(ByteSource& src, const Visitor& visit) {
       e.mtime = pending.mtime.value_or(mtime.value());
       e.zone = TimeZone::kLocal;
     }
+    char h_sparse[kBlock];
+    std::memcpy(h_sparse, h, kBlock);
     // Old GNU sparse files: extension blocks of the sparse map come before the data.
     if (type == 'S' && gnu && h[482] != '\0') {
       for (;;) {
@@ -312,6 +319,14 @@ Status WalkTar(ByteSource& src, const Visitor& visit) {
     }
     const bool has_data = !(type >= '1' && type <= '6');
     const int64_t data = type == 'g' ? size.value() : e.size;
+    // A sparse file is listed with its whole size; only its data is stored.
+    if (pending.real_size) {
+      e.size = *pending.real_size;
+    } else if (type == 'S' && gnu) {
+      Result<int64_t> real = Number(h_sparse, 483, 12);
+      if (!real.ok()) return real.status();
+      e.size = real.value();
+    }
     pending = Overrides{};
     long_name.reset();
     pending_meta = false;

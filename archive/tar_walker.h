@@ -6,7 +6,8 @@
 // and long links, GNU sparse extension blocks) are applied to it and not
 // reported; a pax global header is reported as an entry of its own with no
 // mode, size 0 and the zero time. Times are shown in the local zone; sizes
-// are the header's (or pax record's) as stored.
+// are the header's (or pax record's) as stored, but for a sparse file,
+// which lists with its whole size.
 #pragma once
 
 #include "archive/byte_source.h"
