@@ -1,1 +1,1 @@
-
+#include "archive/decompressors.h"

@@ -279,7 +279,6 @@ class Walker {
         }
         Entry e;
         e.name.assign(reinterpret_cast<const char*>(name), static_cast<size_t>(name_len));
-        if (host == 0) std::replace(e.name.begin(), e.name.end(), '\\', '/');
         e.mode = RarMode(host == 0, host == 1, file_flags & 0x01, attr);
         e.size = (file_flags & 0x08) ? -1 : static_cast<int64_t>(unpacked);
         e.mtime = mtime.value_or(0);

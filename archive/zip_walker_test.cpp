@@ -1,1 +1,1 @@
-
+#include "archive/zip_walker.h"
