@@ -170,7 +170,9 @@ open("nosig.rar", "wb").write(b"no signature in here" * 10)
     RarStage stage;
   } cases[] = {
       {"crc.rar", {ok}, "rar: bad header CRC", RarStage::kNext},
-      {"split.rar", {ok, "000001a4 9 0 local part"}, "rar: entry continues in the next volume",
+      {"split.rar",
+       {ok, "000001a4 9 0 local part"},
+       "rar: entry continues in the next volume",
        RarStage::kNext},
       {"cut.rar", {ok, "000001a4 9 0 local cut"}, "unexpected EOF", RarStage::kNext},
       {"enc.rar", {}, "rar: headers are encrypted", RarStage::kNext},
