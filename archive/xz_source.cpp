@@ -47,7 +47,9 @@ class XzSource final : public ByteSource {
     lzma_mt mt{};
     mt.flags = LZMA_CONCATENATED;
     mt.threads = std::max<uint32_t>(1, std::min<uint32_t>(lzma_cputhreads(), 8));
-    mt.memlimit_threading = std::max<uint64_t>(lzma_physmem() / 4, 64 << 20);
+    // Threads only while their buffers fit in this; past it liblzma uses
+    // fewer, down to one, so memory stays bounded whatever the blocks claim.
+    mt.memlimit_threading = uint64_t{256} << 20;
     mt.memlimit_stop = UINT64_MAX;
     const lzma_ret ret = lzma_stream_decoder_mt(&xz_, &mt);
     if (ret != LZMA_OK) return Error{XzError(ret)};
