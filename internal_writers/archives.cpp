@@ -185,10 +185,10 @@ std::string SizeText(int64_t size) {
 std::string TimeText(int64_t mtime, archive::TimeZone zone) {
   const time_t t = static_cast<time_t>(mtime);
   struct tm tm = {};
-  if (zone == archive::TimeZone::kUtc) {
-    gmtime_r(&t, &tm);
-  } else {
-    localtime_r(&t, &tm);
+  // A time whose year does not fit the calendar (a tar header may claim
+  // any 64-bit value) has no text.
+  if ((zone == archive::TimeZone::kUtc ? gmtime_r(&t, &tm) : localtime_r(&t, &tm)) == nullptr) {
+    return "-";
   }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,

@@ -32,7 +32,8 @@ std::string ModeString(archive::EntryMode mode);
 // Units of 1000 with one decimal below 10 ("1.2 kB", "10 kB", "9 B");
 // "-" for a size the archive does not know (negative).
 std::string SizeText(int64_t size);
-// "YYYY-MM-DD HH:MM" in the entry's zone, seconds dropped.
+// "YYYY-MM-DD HH:MM" in the entry's zone, seconds dropped; "-" for a time
+// whose year the calendar cannot hold.
 std::string TimeText(int64_t mtime, archive::TimeZone zone);
 
 }  // namespace murvex

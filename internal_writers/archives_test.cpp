@@ -121,6 +121,9 @@ TEST(ArchiveColumnsTest, TimeText) {
       {1609459199, TimeZone::kUtc, "2020-12-31 23:59"},  // seconds dropped, not rounded
       {-1, TimeZone::kUtc, "1969-12-31 23:59"},
       {archive::kZeroTime, TimeZone::kUtc, "0001-01-01 00:00"},
+      {int64_t{1} << 40, TimeZone::kUtc, "36812-02-20 00:36"},
+      {INT64_MAX, TimeZone::kUtc, "-"},
+      {INT64_MIN, TimeZone::kLocal, "-"},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeText(c.t, c.zone), c.text) << c.t;
 }
