@@ -17,18 +17,4 @@ Status ByteSource::Skip(uint64_t n) {
   return Status::Ok();
 }
 
-Result<size_t> ReadFull(ByteSource& src, char* buf, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    Result<size_t> got = src.Read(buf + done, n - done);
-    if (!got.ok()) return got.status();
-    if (got.value() == 0) {
-      if (done == 0) return size_t{0};
-      return Error{"unexpected EOF"};
-    }
-    done += got.value();
-  }
-  return done;
-}
-
 }  // namespace murvex::archive

@@ -25,11 +25,6 @@ class ByteSource {
   virtual Status Skip(uint64_t n);
 };
 
-// Reads exactly n bytes. Returns the count read, which is 0 only when the
-// stream was already at its end; a stream that ends after some but fewer
-// than n bytes is the error "unexpected EOF".
-Result<size_t> ReadFull(ByteSource& src, char* buf, size_t n);
-
 // A decompressor's constructor: wraps the compressed stream.
 using SourceWrapper = Result<std::unique_ptr<ByteSource>> (*)(std::unique_ptr<ByteSource>);
 

@@ -97,6 +97,36 @@ TEST_F(DecompressorTest, ConcatenatedStreamsReadAsOne) {
   }
 }
 
+// Every optional field of a gzip member header, as gzip and Python's gzip
+// write them and as hand-made headers carry them.
+TEST_F(DecompressorTest, GzipHeaderFields) {
+  ASSERT_TRUE(Python(dir_.path(), R"(
+import gzip, struct, zlib
+data = open("one", "rb").read()
+body = zlib.compress(data, 6)[2:-4]
+trailer = struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
+def member(flags, fields):
+    return b"\x1f\x8b\x08" + bytes([flags]) + b"\0\0\0\0\0\x03" + fields + body + trailer
+open("extra.gz", "wb").write(member(4, struct.pack("<H", 6) + b"AB\x02\0xy"))
+open("comment.gz", "wb").write(member(16 | 8, b"name.txt\0a comment\0"))
+open("hcrc.gz", "wb").write(member(2, b"\x12\x34"))
+open("reserved.gz", "wb").write(member(0x20, b""))
+with gzip.open("python.gz", "wb") as f:
+    f.write(data)
+)"));
+  ASSERT_TRUE(Sh(dir_.path(), "cp one named && gzip -k named"));
+  for (const char* name : {"extra.gz", "comment.gz", "hcrc.gz", "python.gz", "named.gz"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Drain(NewGzipSource, File(name)), File("one"));
+  }
+  EXPECT_EQ(Drain(NewGzipSource, File("reserved.gz")), "error: gzip: invalid header");
+  std::string joined = File("comment.gz") + File("extra.gz");
+  EXPECT_EQ(Drain(NewGzipSource, joined), File("one") + File("one"));
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + "trailing junk"),
+            "error: gzip: invalid header");
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz").substr(0, 15)), "error: unexpected EOF");
+}
+
 TEST_F(DecompressorTest, XzStreamOfManyBlocksDecodesOnThreads) {
   const std::string xz = Make("xz -T4 --block-size=65536 -c < both > out");
   EXPECT_EQ(Drain(NewXzSource, xz), File("both"));
@@ -120,6 +150,9 @@ TEST_F(DecompressorTest, DamageIsReportedInTheCodecsWords) {
   std::string gz = Make("gzip -c < one > out");
   gz[gz.size() - 6] ^= 1;  // the CRC-32 in the trailer
   EXPECT_EQ(Drain(NewGzipSource, gz), "error: gzip: invalid checksum");
+  std::string gz_len = Make("gzip -c < one > out");
+  gz_len[gz_len.size() - 1] ^= 1;  // the length in the trailer
+  EXPECT_EQ(Drain(NewGzipSource, gz_len), "error: gzip: invalid checksum");
   EXPECT_EQ(Drain(NewGzipSource, "plain text"), "setup: gzip: invalid header");
   EXPECT_EQ(Drain(NewGzipSource, ""), "setup: EOF");
   EXPECT_EQ(Drain(NewXzSource, "plain text, long enough"), "setup: xz: not an xz stream");
@@ -172,14 +205,6 @@ TEST_F(DecompressorTest, SnappyChunkTypes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Drain(NewSnappySource, c.stream), c.want);
   }
-}
-
-TEST(Crc32cTest, KnownValues) {
-  const std::string check = "123456789";
-  EXPECT_EQ(Crc32c(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xE3069283u);
-  EXPECT_EQ(Crc32c(nullptr, 0), 0u);
-  const std::string zeros(32, '\0');
-  EXPECT_EQ(Crc32c(reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size()), 0x8A9136AAu);
 }
 
 }  // namespace

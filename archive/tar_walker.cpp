@@ -106,16 +106,14 @@ Result<int64_t> Number(const char* h, size_t off, size_t len) {
   size_t i = 0;
   while (i < len && (p[i] == ' ' || p[i] == '\0')) ++i;
   uint64_t v = 0;
-  bool digits = false;
   for (; i < len && p[i] >= '0' && p[i] <= '7'; ++i) {
     if (v >> 60) return Error{"tar: numeric field out of range"};
     v = v * 8 + (p[i] - '0');
-    digits = true;
   }
   for (; i < len; ++i) {
     if (p[i] != ' ' && p[i] != '\0') return Error{"tar: invalid number in header"};
   }
-  (void)digits;  // an empty field reads as 0, as every tar reader takes it
+  // An empty field reads as 0, as every tar reader takes it.
   return static_cast<int64_t>(v);
 }
 
