@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   bool ok = false;
   if (data[0] % 2 == 0) {
-    const std::string out = Drain(std::string(reinterpret_cast<const char*>(data + 1), size - 1), ok);
+    const std::string out =
+        Drain(std::string(reinterpret_cast<const char*>(data + 1), size - 1), ok);
     Check(out.size() <= 65536 * ((size - 1) / 4 + 1));
     return 0;
   }
