@@ -110,7 +110,7 @@ void Pad(std::string& out, std::string_view text, size_t width) {
 Status WriteListing(FdWriter& out, const Kind& kind, const std::string& path) {
   std::vector<Row> filesInfo;
   size_t fPermMaxWidth = 11, fSizeMaxWidth = 4, fModtMaxWidth = 13;
-  int count = 0;
+  size_t count = 0;
   const Status walked = Walk(kind, path, [&](const Entry& e) {
     Row r{ModeString(e.mode), SizeText(e.size), TimeText(e.mtime, e.zone), e.name};
     fPermMaxWidth = std::max(fPermMaxWidth, r.perm.size());
