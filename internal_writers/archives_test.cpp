@@ -561,5 +561,52 @@ with tarfile.open("n.tar", "w", format=tarfile.PAX_FORMAT) as t:
                      ""}));
 }
 
+// RAR archives are built byte by byte (the walker's own tests cross-check
+// such archives with rarfile); here they show the lister's texts.
+TEST(ArchiveListerTest, RarListingAndItsErrors) {
+  ScopedTimeZone tz("Asia/Kolkata");
+  ScratchDir dir("archives");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import struct, zlib
+def vint(n):
+    out = b""
+    while True:
+        b, n = n & 0x7F, n >> 7
+        if not n:
+            return out + bytes([b])
+        out += bytes([b | 0x80])
+def block(type_, flags, body, data=b""):
+    h = vint(type_) + vint(flags | (2 if data else 0)) + (vint(len(data)) if data else b"") + body
+    h = vint(len(h)) + h
+    return struct.pack("<I", zlib.crc32(h)) + h + data
+def entry(name, attr, size, unknown=False, isdir=False, flags=0, data=b""):
+    ff = (1 if isdir else 0) | 2 | (8 if unknown else 0)
+    return block(2, flags, vint(ff) + vint(size) + vint(attr) + struct.pack("<I", 1614953220) +
+                 vint(0) + vint(1) + vint(len(name)) + name, data)
+head = b"Rar!\x1a\x07\x01\x00" + block(1, 0, vint(0))
+end = block(5, 0, vint(0))
+open("a.rar", "wb").write(head + entry(b"docs", 0o40755, 0, isdir=True) +
+                          entry(b"docs/big.iso", 0o100644, 734003200, data=b"packed") +
+                          entry(b"pipe", 0o100600, 0, unknown=True) + end)
+open("split.rar", "wb").write(head + entry(b"part", 0o100644, 9, flags=0x10, data=b"x") + end)
+open("nosig.rar", "wb").write(b"not a rar file" * 10)
+)"));
+  const char* rar = "application/x-rar-compressed";
+  EXPECT_EQ(List(rar, dir.Path("a.rar")),
+            (Listing{Head(6) + "drwxr-xr-x    0 B      2021-03-05 19:37   docs\n"
+                               "-rw-r--r--    734 MB   2021-03-05 19:37   docs/big.iso\n"
+                               "-rw-------    -        2021-03-05 19:37   pipe\n"
+                               "total 3\n",
+                     ""}));
+  EXPECT_EQ(List(rar, dir.Path("split.rar")),
+            (Listing{Head(4) + "-rw-r--r--    9 B    2021-03-05 19:37   part\ntotal 1\n",
+                     "opening next file: rar: entry continues in the next volume"}));
+  EXPECT_EQ(List(rar, dir.Path("nosig.rar")),
+            (Listing{kEmptyTable, "opening archive: rar: RAR signature not found"}));
+  EXPECT_EQ(List(rar, dir.Path("missing.rar")),
+            (Listing{kEmptyTable, "opening archive file: open " + dir.Path("missing.rar") +
+                                      ": no such file or directory"}));
+}
+
 }  // namespace
 }  // namespace murvex
