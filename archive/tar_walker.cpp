@@ -117,16 +117,19 @@ Result<int64_t> Number(const char* h, size_t off, size_t len) {
   return static_cast<int64_t>(v);
 }
 
+// The stored sum is of the header's bytes with the checksum field read as
+// blanks, taken unsigned or (by some old writers) signed.
 bool ChecksumOk(const char* h) {
   Result<int64_t> want = Number(h, 148, 8);
   if (!want.ok()) return false;
-  int64_t unsigned_sum = 0, signed_sum = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(h);
+  int64_t sum = 8 * ' ', high = 0;
   for (size_t i = 0; i < kBlock; ++i) {
-    const bool in_field = i >= 148 && i < 156;
-    unsigned_sum += in_field ? ' ' : static_cast<unsigned char>(h[i]);
-    signed_sum += in_field ? ' ' : static_cast<signed char>(h[i]);
+    const unsigned char c = (i >= 148 && i < 156) ? 0 : p[i];
+    sum += c;
+    high += c >> 7;
   }
-  return want.value() == unsigned_sum || want.value() == signed_sum;
+  return want.value() == sum || want.value() == sum - 256 * high;
 }
 
 bool IsZeroBlock(const char* h) {

@@ -81,6 +81,13 @@ raw = bytearray(open("v7.tar", "rb").read())
 raw[257:265] = b"\0" * 8  # no magic: an old v7 header
 raw[148:156] = b"%06o\0 " % (sum(raw[:148]) + 8 * 32 + sum(raw[156:512]))
 open("v7.tar", "wb").write(raw)
+# Some old writers summed the header's bytes as signed chars.
+tar("signed.tar", tarfile.USTAR_FORMAT, [("caf\u00e9", dict(mtime=5))])
+raw = bytearray(open("signed.tar", "rb").read())
+raw[148:156] = b" " * 8
+signed = sum(b - 256 if b > 127 else b for b in raw[:512])
+raw[148:156] = b"%06o\0 " % signed
+open("signed.tar", "wb").write(raw)
 )"));
   const struct {
     const char* file;
@@ -90,6 +97,7 @@ open("v7.tar", "wb").write(raw)
        {{"000001a4 0 1099511627776 future", "000001a4 0 -1000 past", "000001a0 0 0 uid"}, ""}},
       {"pax.tar", {{"000001a4 0 -2 frac", "000001a4 0 7 " + std::string(300, 'n')}, ""}},
       {"v7.tar", {{"000001a4 0 5 plain"}, ""}},
+      {"signed.tar", {{"000001a4 0 5 caf\u00e9"}, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
