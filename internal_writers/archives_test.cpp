@@ -451,7 +451,7 @@ TEST(ArchiveListerTest, EveryCompressorListsTheSameTar) {
   ScratchDir dir("archives");
   ASSERT_TRUE(Sh(dir.path(),
                  "mkdir d && head -c 300000 /dev/urandom > d/random && seq 100000 > d/seq && "
-                 "touch -d @1614953220 d d/* && tar cf x.tar d && "
+                 "touch -d @1614953220 d d/* && tar cf x.tar --no-recursion d d/random d/seq && "
                  "gzip -k x.tar && bzip2 -k x.tar && xz -k x.tar && lz4 -q x.tar x.tar.lz4 && "
                  "zstd -q x.tar -o x.tar.zst"));
   ASSERT_TRUE(Python(dir.path(), kSnappyFrame));
@@ -460,8 +460,7 @@ TEST(ArchiveListerTest, EveryCompressorListsTheSameTar) {
                                       "-rw-r--r--    300 kB   2021-03-05 14:07   d/random\n"
                                       "-rw-r--r--    589 kB   2021-03-05 14:07   d/seq\n"
                                       "total 3\n",
-                            ""}))
-      << "the order tar stores a directory in is the file system's";
+                            ""}));
   const struct {
     const char* mime;
     const char* file;
