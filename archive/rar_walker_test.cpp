@@ -120,7 +120,7 @@ check("a.rar", [("docs", 0), ("docs/a.txt", 1234), ("run", 9), ("link", 5), ("al
 }
 
 TEST(RarWalkerTest, Rar4HeadersByHostSystem) {
-  ScopedTimeZone tz("Asia/Kolkata");  // MS-DOS times are local wall times
+  ScopedTimeZone tz("IST-5:30");  // MS-DOS times are local wall times
   murvex::testing::ScratchDir dir("rar");
   ASSERT_TRUE(Python(dir.path(), std::string(kBuilders) + R"(
 t = dos(2021, 3, 5, 14, 7, 0)

@@ -109,7 +109,7 @@ TEST(ArchiveColumnsTest, ModeString) {
 }
 
 TEST(ArchiveColumnsTest, TimeText) {
-  ScopedTimeZone tz("Asia/Kolkata");  // +05:30, no daylight saving
+  ScopedTimeZone tz("IST-5:30");  // +05:30, no daylight saving, no tzdata needed
   using archive::TimeZone;
   const struct {
     int64_t t;
@@ -223,8 +223,8 @@ TEST(ArchiveListerTest, ZipTimesFromExtraFieldsAreUtc) {
   // time is left, read as UTC.
   ASSERT_TRUE(Sh(dir.path(),
                  "echo data > f && touch -d @1614953220 f && "
-                 "TZ=Asia/Tokyo zip -q ut.zip f && TZ=Asia/Tokyo zip -q -X dos.zip f"));
-  ScopedTimeZone tz("America/New_York");
+                 "TZ=JST-9 zip -q ut.zip f && TZ=JST-9 zip -q -X dos.zip f"));
+  ScopedTimeZone tz("EST5EDT,M3.2.0,M11.1.0");
   EXPECT_EQ(List("application/zip", dir.Path("ut.zip")).out,
             Head(4) + "-rw-r--r--    5 B    2021-03-05 14:07   f\ntotal 1\n");
   EXPECT_EQ(List("application/zip", dir.Path("dos.zip")).out,
@@ -340,7 +340,7 @@ t.close()
 )";
 
 TEST(ArchiveListerTest, TarHeaderFormats) {
-  ScopedTimeZone tz("Asia/Kolkata");
+  ScopedTimeZone tz("IST-5:30");
   ScratchDir dir("archives");
   const std::string listing =
       "Permissions    Size     Modification Time  File Name\n"
@@ -563,7 +563,7 @@ with tarfile.open("n.tar", "w", format=tarfile.PAX_FORMAT) as t:
 // RAR archives are built byte by byte (the walker's own tests cross-check
 // such archives with rarfile); here they show the lister's texts.
 TEST(ArchiveListerTest, RarListingAndItsErrors) {
-  ScopedTimeZone tz("Asia/Kolkata");
+  ScopedTimeZone tz("IST-5:30");
   ScratchDir dir("archives");
   ASSERT_TRUE(Python(dir.path(), R"(
 import struct, zlib

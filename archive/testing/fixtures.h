@@ -16,7 +16,8 @@ bool Sh(const std::string& dir, const std::string& script);
 bool Python(const std::string& dir, const std::string& program);
 
 // Sets TZ for the life of the object and makes the C library read it; puts
-// the old value back afterwards.
+// the old value back afterwards. Tests give POSIX zone rules ("IST-5:30"),
+// which need no time-zone database on the machine.
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* tz);
