@@ -39,15 +39,19 @@ Result<bool> PositionalFile::ReadAt(uint64_t off, size_t n, unsigned char* out) 
 }
 
 Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
-  if (len_ == 0 || off < start_ || off + n > start_ + len_) {
-    if (off > f_.size() || n > f_.size() - off) return nullptr;
-    const size_t len = static_cast<size_t>(std::min<uint64_t>(buf_.size(), f_.size() - off));
-    Result<bool> got = f_.ReadAt(off, len, buf_.data());
-    if (!got.ok()) return got.status();
-    if (!got.value()) return nullptr;
-    start_ = off;
-    len_ = len;
+  if (len_ != 0 && off >= start_ && off + n <= start_ + len_) {
+    hit_ = true;
+    return buf_.data() + (off - start_);
   }
+  if (len_ != 0) size_ = hit_ ? kMax : std::max(kMin, size_ / 2);
+  if (off > f_.size() || n > f_.size() - off) return nullptr;
+  const size_t len = static_cast<size_t>(std::min<uint64_t>(std::max(size_, n), f_.size() - off));
+  Result<bool> got = f_.ReadAt(off, len, buf_.data());
+  if (!got.ok()) return got.status();
+  if (!got.value()) return nullptr;
+  start_ = off;
+  len_ = len;
+  hit_ = false;
   return buf_.data() + (off - start_);
 }
 

@@ -32,20 +32,26 @@ class PositionalFile {
   uint64_t size_ = 0;
 };
 
-// Small reads near each other through one 64 KiB window, so that a walk over
-// headers that sit close together costs few system calls.
+// Small reads near each other through one window, so that a walk over
+// headers that sit close together costs few system calls. The window is
+// 64 KiB while reads keep landing in it, and shrinks towards 4 KiB while
+// each one misses, so that headers far apart (between large entries) cost
+// a page each, not 64 KiB.
 class ReadWindow {
  public:
-  explicit ReadWindow(const PositionalFile& f) : f_(f), buf_(64 * 1024) {}
-  // The n bytes (n <= 64 KiB) at off; null when they do not lie inside the
+  explicit ReadWindow(const PositionalFile& f) : f_(f), buf_(kMax) {}
+  // The n bytes (n <= 4 KiB) at off; null when they do not lie inside the
   // file. Valid until the next call.
   Result<const unsigned char*> At(uint64_t off, size_t n);
 
  private:
+  static constexpr size_t kMax = 64 * 1024, kMin = 4 * 1024;
   const PositionalFile& f_;
   std::vector<unsigned char> buf_;
   uint64_t start_ = 0;
   size_t len_ = 0;
+  size_t size_ = kMax;  // the next fill's length
+  bool hit_ = false;    // whether a read landed in the current window after its fill
 };
 
 }  // namespace murvex::archive
