@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include "base/regexp.h"
+#include "internal_writers/archives.h"
 #include "internal_writers/fallback.h"
 
 namespace murvex {
@@ -14,7 +15,13 @@ const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 const WriterTable& internalWritersRegexMap() {
   // The highlighting and archive writers enter their rows here, beside their
   // own modules, as they are built; until then every type is described.
-  static const WriterTable table;
+  static const WriterTable table = {
+      {"application/zip", NewArchiveLister},     {"application/x-rar-compressed", NewArchiveLister},
+      {"application/x-tar", NewArchiveLister},   {"application/x-xz", NewArchiveLister},
+      {"application/x-bzip2", NewArchiveLister}, {"application/gzip", NewArchiveLister},
+      {"application/x-lz4", NewArchiveLister},   {"application/x-snappy-framed", NewArchiveLister},
+      {"application/x-zstd", NewArchiveLister},
+  };
   return table;
 }
 

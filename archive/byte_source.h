@@ -1,0 +1,31 @@
+// A stream of bytes that a tar walker reads its headers from: the archive
+// file itself, or one of the decompressors wrapped around it.
+//
+// A source owns what it wraps. Errors are texts in the source's own words
+// ("unexpected EOF", "gzip: invalid checksum"); callers add context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "base/result.h"
+
+namespace murvex::archive {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Reads up to n bytes (n > 0) into buf; 0 only at the end of the stream.
+  virtual Result<size_t> Read(char* buf, size_t n) = 0;
+
+  // Drops the next n bytes. Fewer left is the error "unexpected EOF". The
+  // default reads them through; a file seeks.
+  virtual Status Skip(uint64_t n);
+};
+
+// A decompressor's constructor: wraps the compressed stream.
+using SourceWrapper = Result<std::unique_ptr<ByteSource>> (*)(std::unique_ptr<ByteSource>);
+
+}  // namespace murvex::archive

@@ -1,0 +1,35 @@
+// The compressed side of a decompressor: a buffer refilled from the wrapped
+// source, which it owns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/byte_source.h"
+
+namespace murvex::archive {
+
+class InputBuffer {
+ public:
+  explicit InputBuffer(std::unique_ptr<ByteSource> src, size_t capacity = 256 * 1024)
+      : src_(std::move(src)), buf_(capacity) {}
+
+  const uint8_t* data() const { return buf_.data() + pos_; }
+  size_t size() const { return end_ - pos_; }
+  void Consume(size_t n) { pos_ += n; }
+
+  // Makes at least min(n, capacity) bytes available unless the stream ends
+  // first; returns how many are (0: nothing is left).
+  Result<size_t> Want(size_t n);
+
+  // Drops n bytes, buffered or not.
+  Status Skip(uint64_t n);
+
+ private:
+  std::unique_ptr<ByteSource> src_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0, end_ = 0;
+};
+
+}  // namespace murvex::archive

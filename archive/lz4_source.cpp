@@ -1,0 +1,60 @@
+#include <lz4frame.h>
+
+#include <string>
+
+#include "archive/decompressors.h"
+#include "archive/input_buffer.h"
+
+namespace murvex::archive {
+namespace {
+
+class Lz4Source final : public ByteSource {
+ public:
+  explicit Lz4Source(std::unique_ptr<ByteSource> in) : in_(std::move(in)) {}
+  ~Lz4Source() override { LZ4F_freeDecompressionContext(dctx_); }
+
+  Status Start() {
+    if (LZ4F_isError(LZ4F_createDecompressionContext(&dctx_, LZ4F_VERSION))) {
+      return Error{"lz4: out of memory"};
+    }
+    return Status::Ok();
+  }
+
+  Result<size_t> Read(char* buf, size_t n) override {
+    size_t produced = 0;
+    while (produced == 0) {
+      if (in_.size() == 0) {
+        Result<size_t> have = in_.Want(1);
+        if (!have.ok()) return have;
+        // A frame ends where liblz4 says it needs nothing more.
+        if (have.value() == 0) {
+          if (in_frame_) return Error{"unexpected EOF"};
+          return size_t{0};
+        }
+      }
+      size_t out_len = n, in_len = in_.size();
+      const size_t hint = LZ4F_decompress(dctx_, buf, &out_len, in_.data(), &in_len, nullptr);
+      in_.Consume(in_len);
+      if (LZ4F_isError(hint)) return Error{std::string("lz4: ") + LZ4F_getErrorName(hint)};
+      in_frame_ = hint != 0;
+      produced = out_len;
+    }
+    return produced;
+  }
+
+ private:
+  InputBuffer in_;
+  LZ4F_dctx* dctx_ = nullptr;
+  bool in_frame_ = false;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ByteSource>> NewLz4Source(std::unique_ptr<ByteSource> in) {
+  auto src = std::make_unique<Lz4Source>(std::move(in));
+  Status s = src->Start();
+  if (!s.ok()) return s;
+  return std::unique_ptr<ByteSource>(std::move(src));
+}
+
+}  // namespace murvex::archive

@@ -1,0 +1,58 @@
+#include "archive/positional_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/syserror.h"
+
+namespace murvex::archive {
+
+PositionalFile::~PositionalFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Status PositionalFile::Open() {
+  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return Error{SysError("open", path_, errno)};
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return Error{SysError("stat", path_, errno)};
+  size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  if (S_ISDIR(st.st_mode)) return Error{SysError("read", path_, EISDIR)};
+  return Status::Ok();
+}
+
+Result<bool> PositionalFile::ReadAt(uint64_t off, size_t n, unsigned char* out) const {
+  if (off > size_ || n > size_ - off) return false;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(off + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Error{SysError("read", path_, errno)};
+    if (got == 0) return false;  // the file shrank under us
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
+  if (len_ != 0 && off >= start_ && off + n <= start_ + len_) {
+    hit_ = true;
+    return buf_.data() + (off - start_);
+  }
+  if (len_ != 0) size_ = hit_ ? kMax : std::max(kMin, size_ / 2);
+  if (off > f_.size() || n > f_.size() - off) return nullptr;
+  const size_t len = static_cast<size_t>(std::min<uint64_t>(std::max(size_, n), f_.size() - off));
+  Result<bool> got = f_.ReadAt(off, len, buf_.data());
+  if (!got.ok()) return got.status();
+  if (!got.value()) return nullptr;
+  start_ = off;
+  len_ = len;
+  hit_ = false;
+  return buf_.data() + (off - start_);
+}
+
+}  // namespace murvex::archive

@@ -1,0 +1,90 @@
+// Fuzzes the gzip reader (our member header and trailer parsing around
+// zlib's raw inflate) against zlib's own gzip decoding of the same bytes:
+// whatever zlib reads as a whole stream of members, ours must read too,
+// byte for byte; where both succeed they agree.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/decompressors.h"
+
+namespace {
+
+#define ORACLE __attribute__((no_sanitize("coverage")))
+
+ORACLE void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+class Memory final : public murvex::archive::ByteSource {
+ public:
+  Memory(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  murvex::Result<size_t> Read(char* buf, size_t n) override {
+    const size_t take = std::min(n, n_ - pos_);
+    std::memcpy(buf, p_ + pos_, take);
+    pos_ += take;
+    return take;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t n_, pos_ = 0;
+};
+
+// Output is capped: a small input may inflate to a lot.
+constexpr size_t kMaxOut = 1 << 22;
+
+bool Ours(const uint8_t* p, size_t n, std::string& out) {
+  auto src = murvex::archive::NewGzipSource(std::make_unique<Memory>(p, n));
+  if (!src.ok()) return false;
+  char buf[16384];
+  while (out.size() < kMaxOut) {
+    auto got = src.value()->Read(buf, sizeof buf);
+    if (!got.ok()) return false;
+    if (got.value() == 0) return true;
+    out.append(buf, got.value());
+  }
+  return false;
+}
+
+// zlib's gzip mode, member after member; anything after a member that does
+// not start another is an error, as it is for ours.
+ORACLE bool Reference(const uint8_t* p, size_t n, std::string& out) {
+  if (n == 0) return false;
+  size_t at = 0;
+  while (at < n) {
+    if (n - at < 3 || p[at] != 0x1f || p[at + 1] != 0x8b || p[at + 2] != 8) return false;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(p + at);
+    z.avail_in = static_cast<uInt>(n - at);
+    int ret = Z_OK;
+    char buf[16384];
+    while (ret == Z_OK && out.size() < kMaxOut) {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      ret = inflate(&z, Z_NO_FLUSH);
+      out.append(buf, sizeof buf - z.avail_out);
+    }
+    at = n - z.avail_in;
+    inflateEnd(&z);
+    if (ret != Z_STREAM_END) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string ours, ref;
+  const bool ours_ok = Ours(data, size, ours);
+  const bool ref_ok = Reference(data, size, ref);
+  if (ref_ok) Check(ours_ok);
+  if (ours_ok && ref_ok) Check(ours == ref);
+  return 0;
+}

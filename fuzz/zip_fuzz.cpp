@@ -1,0 +1,52 @@
+// Fuzzes the zip walker on the input as a file. Beyond memory faults: no
+// more entries than central-directory records fit in the file, no name
+// longer than the file, a failed entry only with an error, and the same
+// walk twice gives the same result.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/zip_walker.h"
+#include "fuzz/memory_file.h"
+
+namespace {
+
+#define ORACLE __attribute__((no_sanitize("coverage")))
+
+ORACLE void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+struct Outcome {
+  std::vector<std::string> names;
+  std::string error, failed;
+};
+
+Outcome Walk(const std::string& path) {
+  Outcome o;
+  murvex::archive::ZipFailure where;
+  murvex::Status s = murvex::archive::WalkZip(
+      path,
+      [&](const murvex::archive::Entry& e) {
+        o.names.push_back(e.name);
+        return murvex::Status::Ok();
+      },
+      where);
+  if (!s.ok()) o.error = s.message();
+  o.failed = where.failed_entry;
+  return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = murvex::fuzz::MemoryFile(data, size);
+  const Outcome a = Walk(path);
+  Check(a.names.size() <= size / 46);
+  for (const std::string& n : a.names) Check(n.size() <= size);
+  Check(a.failed.empty() || !a.error.empty());
+  const Outcome b = Walk(path);
+  Check(a.names == b.names && a.error == b.error && a.failed == b.failed);
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The archive lister: for zip, tar (plain or compressed with gzip, bzip2, xz,
+// lz4, the snappy framing format or zstd) and RAR, a table of the entries
+// (permissions, size, modification time, name) and their count; for another
+// compressed file, one line naming its type.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "archive/entry.h"
+#include "internal_writers/map.h"
+
+namespace murvex {
+
+// Captures mime_type and file_path and returns the writer; never fails and
+// touches no file. The writer picks the reader by the whole MIME type (for
+// a compressed type only when the path contains ".tar."), walks the
+// archive, and writes the table after the walk, whether it ended or stopped
+// at an error: the heading, the separator, the rows gathered, "total N";
+// then it returns the walk's error, in context ("opening zip reader: ...",
+// "opening <entry>: ...", "opening archive file: ...", "opening archive:
+// ...", "opening next file: ..."). Without a reader it writes
+// "<mime_type> compressed file\n" and succeeds. Entry names are printed
+// with terminal control characters as "?". magic_db is not used.
+Result<PreviewWriter> NewArchiveLister(std::string_view magic_db, std::string_view mime_type,
+                                       std::string_view file_path);
+
+// The column texts of one entry; exposed for tests.
+// Flags' letters in front ('-' when none), then the nine permission letters.
+std::string ModeString(archive::EntryMode mode);
+// Units of 1000 with one decimal below 10 ("1.2 kB", "10 kB", "9 B");
+// "-" for a size the archive does not know (negative).
+std::string SizeText(int64_t size);
+// "YYYY-MM-DD HH:MM" in the entry's zone, seconds dropped; "-" for a time
+// whose year the calendar cannot hold.
+std::string TimeText(int64_t mtime, archive::TimeZone zone);
+
+}  // namespace murvex
