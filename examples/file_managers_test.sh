@@ -92,7 +92,14 @@ expect_preview() {
 $(pane)"
 }
 # The line of the pane that holds text, with its escape sequences.
-pane_line() { pane -e | grep -F -- "$1" | head -n1; }
+# The pane's line that shows TEXT, with its escape sequences: found in the
+# plain capture (where colours cannot split TEXT), then taken from the
+# capture with escapes, which has the same rows.
+pane_line() {
+  local row
+  row="$(pane | grep -nF -- "$1" | head -n1 | cut -d: -f1)"
+  [[ -n "$row" ]] && pane -e | sed -n "${row}p"
+}
 
 # start NAME COMMAND...: runs COMMAND in the files' directory in a new
 # 160x30 terminal, which the functions above then read.
