@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 
 #include "base/syserror.h"
 #include "base/terminal_text.h"
+#include "base/utf8.h"
 
 namespace murvex::diaglog {
 namespace {
@@ -54,44 +56,13 @@ LevelInfo Describe(Level level) {
   return {"unknown", "UNKN", 37};
 }
 
-// Length of the valid UTF-8 sequence that starts s[i] (a non-ASCII byte),
-// its code point in *cp; 0 when the byte does not start one (overlong forms,
-// surrogates and values above U+10FFFF included).
-size_t DecodeMultibyte(std::string_view s, size_t i, char32_t* cp) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char lead = b(0);
-  size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < len || b(1) < lo || b(1) > hi) return 0;
-  char32_t c = lead & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b(k) & 0x3F);
-  }
-  *cp = c;
-  return len;
-}
-
 // Characters as the terminal layout counts them: code points, an invalid
 // byte counting as one.
 size_t CountCharacters(std::string_view s) {
   size_t count = 0;
   for (size_t i = 0; i < s.size(); ++count) {
-    char32_t cp;
-    size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : DecodeMultibyte(s, i, &cp);
+    uint32_t cp;
+    size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : Utf8SequenceLength(s.substr(i), cp);
     i += n == 0 ? 1 : n;
   }
   return count;
@@ -169,8 +140,8 @@ void AppendQuoted(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    char32_t cp;
-    const size_t n = DecodeMultibyte(s, i, &cp);
+    uint32_t cp;
+    const size_t n = Utf8SequenceLength(s.substr(i), cp);
     if (n == 0) {
       AppendHex(out, "\\x", c, 2);
       ++i;
