@@ -1,0 +1,94 @@
+#include "syntax/runtime.h"
+
+#include <unordered_map>
+
+#include "syntax/token.h"
+
+namespace murvex::syntax {
+
+uint32_t EngineCompileOptions() {
+  // UTF with Unicode properties for \w, \d, \b as Python's str patterns have
+  // them; invalid UTF-8 in the subject is tolerated (nothing matches it).
+  return PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+}
+
+uint32_t PcreOptions(uint32_t o) {
+  uint32_t p = 0;
+  if (o & kRuleCaseless) p |= PCRE2_CASELESS;
+  if (o & kRuleMultiline) p |= PCRE2_MULTILINE;
+  if (o & kRuleDotAll) p |= PCRE2_DOTALL;
+  if (o & kRuleExtended) p |= PCRE2_EXTENDED;
+  return p;
+}
+
+Result<pcre2_code*> CompilePattern(std::string_view pattern, uint32_t rule_options) {
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* re =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                    EngineCompileOptions() | PcreOptions(rule_options), &code, &offset, nullptr);
+  if (re == nullptr) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(code, buf, sizeof buf);
+    return Error{std::string(reinterpret_cast<const char*>(buf)) + " at offset " +
+                 std::to_string(offset)};
+  }
+  return re;
+}
+
+LexerRuntime::LexerRuntime(const LexerDef* def)
+    : def_(def), states_(def->states_count), words_(def->retypes_count) {}
+
+LexerRuntime::~LexerRuntime() {
+  for (auto& s : states_) {
+    if (!s) continue;
+    for (pcre2_code* re : *s) pcre2_code_free(re);
+  }
+}
+
+LexerRuntime& LexerRuntime::For(const LexerDef* def) {
+  // Built on first use: a run that lexes nothing pays nothing.
+  static auto* runtimes = new std::unordered_map<const LexerDef*, std::unique_ptr<LexerRuntime>>;
+  auto& slot = (*runtimes)[def];
+  if (!slot) slot = std::make_unique<LexerRuntime>(def);
+  return *slot;
+}
+
+Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
+  if (states_[s]) return states_[s].get();
+  const StateDef& st = def_->states[s];
+  auto compiled = std::make_unique<std::vector<pcre2_code*>>();
+  compiled->reserve(st.rules_count);
+  for (size_t r = 0; r < st.rules_count; ++r) {
+    const RuleDef& rule = def_->rules[st.rules_first + r];
+    Result<pcre2_code*> re =
+        CompilePattern({def_->strings + rule.pattern, rule.pattern_len}, rule.options);
+    if (!re.ok()) {
+      for (pcre2_code* c : *compiled) pcre2_code_free(c);
+      return Error{"the lexer cannot be prepared: " + std::string(def_->name) + " state " +
+                   std::string(def_->strings + st.name, st.name_len) + " rule " +
+                   std::to_string(r + 1) + ": " + re.message()};
+    }
+    compiled->push_back(re.value());
+  }
+  states_[s] = std::move(compiled);
+  return states_[s].get();
+}
+
+bool LexerRuntime::InWords(size_t r, std::string_view word) {
+  if (!words_[r]) {
+    const RetypeDef& rd = def_->retypes[r];
+    auto set = std::make_unique<std::unordered_set<std::string_view>>();
+    std::string_view all(def_->strings + rd.words, rd.words_len);
+    while (!all.empty()) {
+      const size_t nl = all.find('\n');
+      set->insert(all.substr(0, nl));
+      if (nl == std::string_view::npos) break;
+      all.remove_prefix(nl + 1);
+    }
+    words_[r] = std::move(set);
+  }
+  return words_[r]->count(word) != 0;
+}
+
+}  // namespace murvex::syntax

@@ -1,0 +1,63 @@
+// The prepared side of a lexer: its states' compiled patterns and its word
+// sets, built on first use and kept for the rest of the run.
+//
+// Internal to the engine. Not thread-safe: the program lexes on one thread.
+#pragma once
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/result.h"
+#include "syntax/lexer_def.h"
+
+namespace murvex::syntax {
+
+// The most characters that any shipped pattern looks behind its match start;
+// the engine keeps this much text before its position (checked by a test
+// that prepares every pattern).
+inline constexpr size_t kMaxLookBehind = 255;
+
+class LexerRuntime {
+ public:
+  // The runtime of def, created on first use.
+  static LexerRuntime& For(const LexerDef* def);
+
+  const LexerDef* def() const { return def_; }
+
+  // The compiled patterns of state s (one per rule, in order), compiled on
+  // first use. Error: "the lexer cannot be prepared: LEXER state STATE rule
+  // N: REASON".
+  Result<const std::vector<pcre2_code*>*> State(size_t s);
+
+  // True when word is in the set of retype r.
+  bool InWords(size_t r, std::string_view word);
+
+  explicit LexerRuntime(const LexerDef* def);
+  ~LexerRuntime();
+
+ private:
+  const LexerDef* def_;
+  std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
+  std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
+};
+
+// The options every pattern is compiled with, beside its own.
+uint32_t EngineCompileOptions();
+// The PCRE2 compile options for a rule's option bits (kRuleCaseless, ...).
+uint32_t PcreOptions(uint32_t rule_options);
+
+inline constexpr uint32_t kRuleCaseless = 1;
+inline constexpr uint32_t kRuleMultiline = 2;
+inline constexpr uint32_t kRuleDotAll = 4;
+inline constexpr uint32_t kRuleExtended = 8;
+
+// Compiles one pattern as the engine does; the error text on failure.
+Result<pcre2_code*> CompilePattern(std::string_view pattern, uint32_t rule_options);
+
+}  // namespace murvex::syntax
