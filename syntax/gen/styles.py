@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Writes the C++ table of the colour styles that murvex takes from Pygments.
+
+Usage: styles.py TOKEN_H OUTPUT_CPP
+
+Each style becomes a list of entries in Pygments' own syntax, one per token
+type that the style sets, with colours written out as #rrggbb. The style's
+root entry (Token) and its background colour become the Background entry.
+A token type that murvex's taxonomy (read from TOKEN_H) lacks is entered
+under its nearest ancestor that it has, unless that ancestor has an entry of
+its own. Run at build time; the output lives in the build tree only.
+"""
+
+import re
+import sys
+
+import pygments
+from pygments.styles import get_style_by_name
+from pygments.token import Token
+
+# The styles that murvex shares with Pygments, by their Pygments names.
+NAMES = """
+abap algol algol_nu arduino autumn borland bw colorful dracula emacs friendly
+fruity igor lovelace manni monokai murphy native nord paraiso-dark
+paraiso-light pastie perldoc rainbow_dash rrt solarized-dark solarized-light
+tango trac vim vs xcode
+""".split()
+
+# Pygments' ANSI colour names, as the colours of murvex's 16-colour table, so
+# that they come out as exactly those colours on a terminal.
+ANSI = {
+    "ansiblack": "#000000", "ansired": "#7f0000", "ansigreen": "#007f00",
+    "ansiyellow": "#7f7fe0", "ansiblue": "#00007f", "ansimagenta": "#7f007f",
+    "ansicyan": "#007f7f", "ansigray": "#e5e5e5", "ansibrightblack": "#555555",
+    "ansibrightred": "#ff0000", "ansibrightgreen": "#00ff00",
+    "ansibrightyellow": "#ffff00", "ansibrightblue": "#0000ff",
+    "ansibrightmagenta": "#ff00ff", "ansibrightcyan": "#00ffff",
+    "ansiwhite": "#ffffff",
+}
+
+WORDS = {"bold", "nobold", "italic", "noitalic", "underline", "nounderline",
+         "noinherit", "roman", "sans", "mono"}
+
+
+def fail(message):
+    sys.exit("styles.py: " + message)
+
+
+def colour(text, where):
+    """A colour as #rrggbb; "" for no colour."""
+    if text == "":
+        return ""
+    if text in ANSI:
+        return ANSI[text]
+    m = re.fullmatch(r"#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})", text)
+    if not m:
+        fail(f"{where}: unsupported colour {text!r}")
+    digits = m.group(1).lower()
+    if len(digits) == 3:
+        digits = "".join(d * 2 for d in digits)
+    return "#" + digits
+
+
+def entry(text, where):
+    """An entry text in murvex's syntax: known words, colours normalised."""
+    out = []
+    for word in text.split():
+        if word in WORDS:
+            out.append(word)
+        elif word.startswith("bg:") or word.startswith("border:"):
+            key, _, value = word.partition(":")
+            value = colour(value, where)
+            if value:
+                out.append(key + ":" + value)
+        else:
+            out.append(colour(word, where))
+    return " ".join(w for w in out if w)
+
+
+def taxonomy(token_h):
+    """The enumerator names of TokenType in token.h."""
+    with open(token_h, encoding="utf-8") as f:
+        source = f.read()
+    body = re.search(r"enum class TokenType[^{]*\{(.*?)\};", source, re.S)
+    if not body:
+        fail(f"{token_h}: no enum class TokenType")
+    body = re.sub(r"//[^\n]*", "", body.group(1))
+    return set(re.findall(r"^\s*([A-Z]\w*)\s*(?:=[^,]*)?,", body, re.M))
+
+
+def joined(token):
+    return "".join(token)  # Token.Name.Function -> "NameFunction"
+
+
+def style_entries(name, known):
+    style = get_style_by_name(name)
+    entries = {}
+    root = entry(style.styles.get(Token, ""), f"{name} Token")
+    background = colour(style.background_color or "", f"{name} background")
+    root_words = ([f"bg:{background}"] if background else []) + ([root] if root else [])
+    if root_words:
+        entries["Background"] = " ".join(root_words)
+    # Own entries first, so that one entered under an ancestor never hides
+    # the ancestor's own.
+    later = []
+    for token, text in style.styles.items():
+        if token is Token:
+            continue
+        text = entry(text, f"{name} {token}")
+        if not text:
+            continue
+        if joined(token) in known:
+            entries[joined(token)] = text
+        else:
+            later.append((token, text))
+    for token, text in later:
+        up = token.parent
+        while up is not Token and joined(up) not in known:
+            up = up.parent
+        if up is Token:
+            print(f"styles.py: {name}: {token} has no place in murvex's taxonomy; left out",
+                  file=sys.stderr)
+        elif joined(up) not in entries:
+            entries[joined(up)] = text
+    return entries
+
+
+def cpp_name(style):
+    return "k" + "".join(part.capitalize() for part in re.split(r"[-_]", style))
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail("usage: styles.py TOKEN_H OUTPUT_CPP")
+    known = taxonomy(sys.argv[1])
+    if "Background" not in known or "NameFunction" not in known:
+        fail(f"{sys.argv[1]}: TokenType lacks Background or NameFunction")
+    out = [
+        f"// Generated by syntax/gen/styles.py from Pygments {pygments.__version__}; do not edit.",
+        '#include "syntax/format/style_tables.h"',
+        "",
+        "namespace murvex::syntax {",
+        "namespace {",
+        "",
+    ]
+    for name in NAMES:
+        out.append(f"constexpr StyleEntry {cpp_name(name)}[] = {{")
+        for token, text in style_entries(name, known).items():
+            out.append(f'    {{TokenType::{token}, "{text}"}},')
+        out.append("};")
+    out += ["", "constexpr StyleDef kTable[] = {"]
+    out += [f'    {{"{name}", {cpp_name(name)}}},' for name in NAMES]
+    out += [
+        "};",
+        "",
+        "}  // namespace",
+        "",
+        "constinit const std::span<const StyleDef> kPygmentsStyles = kTable;",
+        "",
+        "}  // namespace murvex::syntax",
+        "",
+    ]
+    with open(sys.argv[2], "w", encoding="utf-8") as f:
+        f.write("\n".join(out))
+
+main()
