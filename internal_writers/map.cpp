@@ -6,15 +6,18 @@
 
 #include "base/regexp.h"
 #include "internal_writers/fallback.h"
+#include "internal_writers/highlight.h"
 
 namespace murvex {
 
 const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 
 const WriterTable& internalWritersRegexMap() {
-  // The highlighting and archive writers enter their rows here, beside their
-  // own modules, as they are built; until then every type is described.
-  static const WriterTable table;
+  // The archive writer enters its rows here as it is built.
+  static const WriterTable table = {
+      {"text/*", NewHighlightWriter},
+      {"application/json", NewHighlightWriter},
+  };
   return table;
 }
 
