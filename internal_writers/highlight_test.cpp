@@ -82,9 +82,9 @@ TEST_F(HighlightTest, FormatterAndStyleFromTheEnvironment) {
       {"Terminal256", nullptr, "def f\n"},
       // Pygments' monokai: Keyword #66d9ef.
       {"terminal16m", "monokai", "\x1b[38;2;102;217;239mdef\x1b[0m"},
-      // Unknown and wrong-case styles: swapoff's keywords (bold #06989a).
-      {"terminal16m", "no-such-style", "\x1b[1m\x1b[38;2;6;152;154mdef\x1b[0m"},
-      {"terminal16m", "Monokai", "\x1b[1m\x1b[38;2;6;152;154mdef\x1b[0m"},
+      // Unknown and wrong-case styles: swapoff's keywords (bold #0080a0).
+      {"terminal16m", "no-such-style", "\x1b[1m\x1b[38;2;0;128;160mdef\x1b[0m"},
+      {"terminal16m", "Monokai", "\x1b[1m\x1b[38;2;0;128;160mdef\x1b[0m"},
       {"json", nullptr, "[\n  {\"type\": \"Keyword\", \"value\": \"def\"},\n"},
   };
   for (const auto& c : cases) {

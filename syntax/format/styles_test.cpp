@@ -378,12 +378,12 @@ TEST(StylesTest, EveryStyleRendersAFile) {
        "139;210mC\x1b[0m\x1b[38;2;147;161;161m'''d'''\x1b[0m\x1b[38;2;211;54;130m#if\x1b[0m\x1b[38;"
        "2;220;50;47m-\x1b[0m\x1b[38;2;101;123;131m\x1b[48;2;220;50;47m$\x1b[0m\n"},
       {"swapoff",
-       "\x1b[1m\x1b[38;2;6;152;154mdef\x1b[0m \x1b[38;2;58;127;204mf\x1b[0m():\n    "
+       "\x1b[1m\x1b[38;2;0;128;160mdef\x1b[0m \x1b[38;2;0;96;248mf\x1b[0m():\n    "
        "\x1b[3m\x1b[38;2;128;128;128m# "
-       "c\x1b[0m\n\x1b[1m\x1b[38;2;181;101;29mNone\x1b[0m+\x1b[38;2;78;154;6m\"s\"\x1b[0m\x1b[38;2;"
-       "181;101;29m1\x1b[0m\x1b[38;2;160;80;168mlen\x1b[0m\x1b[1m\x1b[38;2;58;127;204mC\x1b[0m\x1b["
-       "38;2;78;154;6m'''d'''\x1b[0m\x1b[38;2;181;101;29m#if\x1b[0m\x1b[38;2;204;51;51m-\x1b["
-       "0m\x1b[38;2;204;51;51m$\x1b[0m\n"},
+       "c\x1b[0m\n\x1b[1m\x1b[38;2;192;88;0mNone\x1b[0m+\x1b[38;2;32;136;0m\"s\"\x1b[0m\x1b[38;2;"
+       "192;88;0m1\x1b[0m\x1b[38;2;176;58;176mlen\x1b[0m\x1b[1m\x1b[38;2;0;96;248mC\x1b[0m\x1b[38;"
+       "2;32;136;0m'''d'''\x1b[0m\x1b[38;2;192;88;0m#if\x1b[0m\x1b[38;2;224;48;0m-\x1b[0m\x1b[38;2;"
+       "224;48;0m$\x1b[0m\n"},
       {"tango",
        "\x1b[1m\x1b[38;2;32;74;135mdef\x1b[0m "
        "\x1b[38;2;0;0;0mf\x1b[0m\x1b[1m\x1b[38;2;0;0;0m():\x1b[0m\x1b[38;2;248;248;248m\n\x1b[0m   "
@@ -462,8 +462,11 @@ double Luminance(Colour c) {
   return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
 }
 
-// The fallback style must read on any terminal: it paints no background and
-// every colour it sets keeps a contrast of 3:1 against black and white.
+// The fallback style must read on any terminal: it paints no background,
+// every colour it sets keeps a contrast of 3:1 against black and white, and
+// none becomes one of the 8-colour terminal's colours that vanish on a dark
+// or a light background (black, dark blue, yellow, white and their bright
+// forms but blue and magenta).
 TEST(StylesTest, SwapoffReadsOnDarkAndLightTerminals) {
   const StyleDef* def = FindStyle("swapoff");
   ASSERT_NE(def, nullptr);
@@ -479,6 +482,10 @@ TEST(StylesTest, SwapoffReadsOnDarkAndLightTerminals) {
     const double l = Luminance(*r.attributes.colour);
     EXPECT_GE((l + 0.05) / 0.05, 3.0) << ColourHex(*r.attributes.colour) << " on black";
     EXPECT_GE(1.05 / (l + 0.05), 3.0) << ColourHex(*r.attributes.colour) << " on white";
+    const int ansi = NearestAnsi16(*r.attributes.colour);
+    EXPECT_TRUE(ansi == 1 || ansi == 2 || ansi == 5 || ansi == 6 || ansi == 8 || ansi == 9 ||
+                ansi == 12 || ansi == 13)
+        << ColourHex(*r.attributes.colour) << " is terminal colour " << ansi;
   }
 }
 
