@@ -18,22 +18,10 @@ constexpr RuleDef kFallbackRules[] = {{4, 2, 0, 0, 0, 0}, {6, 1, 0, 0, 0, 0}};
 constexpr ActionDef kFallbackActions[] = {
     {ActionKind::kToken, static_cast<int32_t>(TokenType::Text), 0, 0, 0}};
 constexpr int16_t kFallbackOps[] = {0};
-constexpr LexerDef kFallbackDef = {kFallbackStrings,
-                                   "fallback",
-                                   "*\n",
-                                   "",
-                                   0,
-                                   NativeKind::kTable,
-                                   kFallbackStates,
-                                   1,
-                                   0,
-                                   kFallbackRules,
-                                   kFallbackActions,
-                                   kFallbackOps,
-                                   nullptr,
-                                   0,
-                                   -1,
-                                   -1};
+constexpr LexerDef kFallbackDef = {
+    kFallbackStrings,   "fallback",   "*\n",           "", "", 0,
+    NativeKind::kTable, false,        kFallbackStates, 1,  0,  kFallbackRules,
+    kFallbackActions,   kFallbackOps, nullptr,         0,  -1, -1};
 constexpr Lexer kFallback{&kFallbackDef};
 
 constexpr std::array<std::string_view, 13> kSuffixes = {

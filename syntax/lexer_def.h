@@ -18,6 +18,24 @@ enum class ActionKind : uint8_t {
   kUsing,     // the text is lexed by lexer `lexer` (-1: the same lexer)
               // starting with the states [first, first + count) of ops
   kSkip,      // a bygroups child that gives no token (Pygments' None)
+  kNative,    // callback `lexer` (a NativeCallback) with `token`, flag
+              // `first` and second token `count`
+};
+
+// Python callbacks of Pygments lexers that the engine carries natively
+// (machine.cpp).
+enum class NativeCallback : int16_t {
+  kYamlSomething,
+  kYamlResetIndent,
+  kYamlSaveIndent,
+  kYamlSetIndent,
+  kYamlSetBlockScalarIndent,
+  kYamlBlockScalarEmptyLine,
+  kYamlBlockScalarIndent,
+  kYamlPlainScalarIndent,
+  kRubyHeredoc,
+  kMarkdownCodeBlock,
+  kRstSourceCode,
 };
 
 struct ActionDef {
@@ -57,6 +75,8 @@ enum class NativeKind : uint8_t {
   kLuaNames,    // retyping, plus dotted names split around the dot
   kJson,        // a tokeniser of its own
   kDelegating,  // `root` lexes the text that `language` gives as Other
+  kMakefile,    // directive and comment lines whole, the rest lexed by `root`
+  kYaml,        // the tables, with the indentation context of YAML's callbacks
 };
 
 // A token type retyped when its text is one of a set of words.
@@ -72,8 +92,12 @@ struct LexerDef {
   const char* name;
   const char* filenames;        // glob patterns, each ended by '\n'
   const char* alias_filenames;  // the same for the alias pass
+  const char* aliases;          // short names, each ended by '\n' (code blocks name them)
   int32_t priority;
   NativeKind native;
+  // Pygments' ExtendedRegexLexer: a rule without action does not move, and
+  // the line feed of no rule is Text rather than TextWhitespace.
+  bool extended;
   const StateDef* states;
   uint16_t states_count;
   uint16_t root_state;

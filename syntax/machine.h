@@ -62,6 +62,10 @@ class Machine {
                   const PCRE2_SIZE* ov, uint32_t pairs);
   bool SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
   void ApplyOps(const RuleDef& rule);
+  // A callback of NativeCallback; sets new_pos where it moves the position.
+  bool Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
+              size_t base, size_t& new_pos);
+  void PopStates(size_t n);
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;
@@ -75,6 +79,14 @@ class Machine {
   int empty_run_ = 0;
   pcre2_match_data* md_ = nullptr;
   std::string error_;
+
+  // YAML's indentation context.
+  std::vector<int> indent_stack_;
+  int indent_ = -1;
+  int next_indent_ = 0;
+  int block_scalar_indent_ = -1;  // -1: none
+  // Ruby's pending heredocs: whether the terminator may be indented, and it.
+  std::vector<std::pair<bool, std::string>> heredocs_;
 
  public:
   ~Machine();

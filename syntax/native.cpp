@@ -1,6 +1,8 @@
 #include "syntax/native.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "syntax/machine.h"
 #include "syntax/registry.h"
@@ -9,48 +11,77 @@ namespace murvex::syntax {
 namespace {
 
 // A delegating lexer: the language lexer runs over the whole text; the text
-// of its Other tokens, joined, is lexed by the root lexer, whose tokens are
-// mapped back to where the pieces came from (split where a piece ends).
+// of its Other tokens, joined, is lexed by the root lexer.
 bool LexDelegating(const LexerDef* def, const char* text, size_t len, std::vector<Span>& out,
                    size_t base, int depth, std::string& err) {
   std::vector<Span> lang;
   const LexerDef* language = kShippedLexers[def->language_lexer].def;
   if (!LexText(language, nullptr, 0, text, len, lang, 0, depth + 1, err)) return false;
-  std::string joined;
-  struct Piece {
-    size_t joined_start, orig_start, len;
-  };
   std::vector<Piece> pieces;
   std::vector<Span> merged;
   for (const Span& s : lang) {
     if (s.type == TokenType::Other) {
-      if (!pieces.empty() && pieces.back().orig_start + pieces.back().len == s.start) {
+      if (!pieces.empty() && pieces.back().start + pieces.back().len == s.start) {
         pieces.back().len += s.len;
       } else {
-        pieces.push_back({joined.size(), s.start, s.len});
+        pieces.push_back({s.start, s.len});
       }
-      joined.append(text + s.start, s.len);
     } else {
       merged.push_back(s);
     }
   }
-  std::vector<Span> root;
-  const LexerDef* root_def = kShippedLexers[def->root_lexer].def;
-  if (!LexText(root_def, nullptr, 0, joined.data(), joined.size(), root, 0, depth + 1, err)) {
+  if (!LexPieces(kShippedLexers[def->root_lexer].def, text, pieces, merged, 0, depth, err)) {
     return false;
   }
-  size_t p = 0;
-  for (const Span& s : root) {
-    size_t at = s.start;
-    const size_t end = s.start + s.len;
-    while (at < end) {
-      while (p < pieces.size() && pieces[p].joined_start + pieces[p].len <= at) ++p;
-      if (p == pieces.size()) break;
-      const Piece& piece = pieces[p];
-      const size_t take = std::min(end, piece.joined_start + piece.len) - at;
-      merged.push_back({s.type, piece.orig_start + (at - piece.joined_start), take});
-      at += take;
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (Span& s : merged) s.start += base;
+  out.insert(out.end(), merged.begin(), merged.end());
+  return true;
+}
+
+// True when re matches at the start of line.
+bool MatchesAtStart(pcre2_code* re, std::string_view line, pcre2_match_data* md) {
+  return pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, PCRE2_ANCHORED,
+                     md, Machine::MatchContext()) >= 0;
+}
+
+// Make: directive lines (and the lines that a backslash continues) are
+// CommentPreproc, comment lines Comment, each whole; the other lines,
+// joined, are lexed by the base Makefile lexer.
+bool LexMakefile(const LexerDef* def, const char* text, size_t len, std::vector<Span>& out,
+                 size_t base, int depth, std::string& err) {
+  static pcre2_code* special =
+      CompilePattern(
+          "^(?:\\.\\s*(include|undef|error|warning|if|else|elif|endif|for|"
+          "endfor)|\\s*(ifeq|ifneq|ifdef|ifndef|else|endif|-?include|define|"
+          "endef|:|vpath)|\\s*(if|else|endif))(?=\\s)",
+          0)
+          .value();
+  static pcre2_code* comment = CompilePattern("^\\s*@?#", 0).value();
+  pcre2_match_data* md = pcre2_match_data_create(8, nullptr);
+  std::vector<Span> merged;
+  std::vector<Piece> pieces;
+  bool continued = false;
+  for (size_t at = 0; at < len;) {
+    const char* nl = static_cast<const char*>(memchr(text + at, '\n', len - at));
+    const size_t end = nl ? static_cast<size_t>(nl - text) + 1 : len;
+    const std::string_view line(text + at, end - at);
+    if (continued || MatchesAtStart(special, line, md)) {
+      merged.push_back({TokenType::CommentPreproc, at, line.size()});
+      continued = Strip(line).ends_with('\\');
+    } else if (MatchesAtStart(comment, line, md)) {
+      merged.push_back({TokenType::Comment, at, line.size()});
+    } else if (!pieces.empty() && pieces.back().start + pieces.back().len == at) {
+      pieces.back().len += line.size();
+    } else {
+      pieces.push_back({at, line.size()});
     }
+    at = end;
+  }
+  pcre2_match_data_free(md);
+  if (!LexPieces(kShippedLexers[def->root_lexer].def, text, pieces, merged, 0, depth, err)) {
+    return false;
   }
   std::stable_sort(merged.begin(), merged.end(),
                    [](const Span& a, const Span& b) { return a.start < b.start; });
@@ -72,6 +103,14 @@ bool IsJsonHex(char c) {
 bool IsJsonPunctuation(char c) { return c == '{' || c == '}' || c == '[' || c == ']' || c == ','; }
 
 }  // namespace
+
+// Pygments' str.strip() for the ASCII white space that these lexers meet.
+std::string_view Strip(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const size_t b = s.find_first_not_of(kSpace);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
+}
 
 void LexJson(const char* text, size_t len, std::vector<Span>& out, size_t base) {
   // A character-by-character state machine, as Pygments has it: strings
@@ -240,8 +279,60 @@ void LexJson(const char* text, size_t len, std::vector<Span>& out, size_t base) 
   if (rest != TokenType::None) yield(rest, start, len);
 }
 
+bool LexPieces(const LexerDef* def, const char* text, const std::vector<Piece>& pieces,
+               std::vector<Span>& out, size_t base, int depth, std::string& err) {
+  std::string joined;
+  for (const Piece& p : pieces) joined.append(text + p.start, p.len);
+  std::vector<Span> spans;
+  if (!LexText(def, nullptr, 0, joined.data(), joined.size(), spans, 0, depth + 1, err)) {
+    return false;
+  }
+  size_t p = 0, piece_at = 0;  // pieces[p] starts at piece_at in joined
+  for (const Span& s : spans) {
+    size_t at = s.start;
+    const size_t end = s.start + s.len;
+    while (at < end) {
+      while (p < pieces.size() && piece_at + pieces[p].len <= at) piece_at += pieces[p++].len;
+      if (p == pieces.size()) break;
+      const size_t take = std::min(end, piece_at + pieces[p].len) - at;
+      out.push_back({s.type, base + pieces[p].start + (at - piece_at), take});
+      at += take;
+    }
+  }
+  return true;
+}
+
+const LexerDef* FindByAlias(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < kShippedLexerCount; ++i) {
+    std::string_view aliases = kShippedLexers[i].def->aliases;
+    while (!aliases.empty()) {
+      const size_t nl = aliases.find('\n');
+      if (aliases.substr(0, nl) == lower) return kShippedLexers[i].def;
+      aliases.remove_prefix(nl + 1);
+    }
+  }
+  return nullptr;
+}
+
 bool NeedsWholeText(const LexerDef* def) {
-  return def->native == NativeKind::kJson || def->native == NativeKind::kDelegating;
+  if (def->native == NativeKind::kJson || def->native == NativeKind::kDelegating ||
+      def->native == NativeKind::kMakefile) {
+    return true;
+  }
+  // Heredoc bodies lie past the line that opens them.
+  for (size_t s = 0; s < def->states_count; ++s) {
+    const StateDef& st = def->states[s];
+    for (size_t r = 0; r < st.rules_count; ++r) {
+      const ActionDef& a = def->actions[def->rules[st.rules_first + r].action];
+      if (a.kind == ActionKind::kNative &&
+          a.lexer == static_cast<int16_t>(NativeCallback::kRubyHeredoc)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool LexText(const LexerDef* def, const int16_t* ops, size_t count, const char* text, size_t len,
@@ -252,6 +343,8 @@ bool LexText(const LexerDef* def, const int16_t* ops, size_t count, const char* 
       return true;
     case NativeKind::kDelegating:
       return LexDelegating(def, text, len, out, base, depth, err);
+    case NativeKind::kMakefile:
+      return LexMakefile(def, text, len, out, base, depth, err);
     default: {
       Machine m(def, depth);
       m.PushStates(ops, count);

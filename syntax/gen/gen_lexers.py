@@ -288,6 +288,8 @@ def retype_kind(cls):
     qual = owner.__name__
     inst = cls()
     kt = token_value(Token.Keyword.Type)
+    if qual == 'YamlLexer':
+        return 'yaml', []
     if qual == 'CFamilyLexer':
         words = set(inst.stdlib_types) | set(inst.c99_types) | set(inst.c11_atomic_types) | \
             set(inst.linux_types)
@@ -303,6 +305,42 @@ def retype_kind(cls):
     raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
 
 
+# Callbacks whose Python code the engine carries natively (syntax/native.h).
+NATIVE_CALLBACKS = {
+    'YamlLexer.something.<locals>.callback': 'YamlSomething',
+    'YamlLexer.reset_indent.<locals>.callback': 'YamlResetIndent',
+    'YamlLexer.save_indent.<locals>.callback': 'YamlSaveIndent',
+    'YamlLexer.set_indent.<locals>.callback': 'YamlSetIndent',
+    'YamlLexer.set_block_scalar_indent.<locals>.callback': 'YamlSetBlockScalarIndent',
+    'YamlLexer.parse_block_scalar_empty_line.<locals>.callback': 'YamlBlockScalarEmptyLine',
+    'YamlLexer.parse_block_scalar_indent.<locals>.callback': 'YamlBlockScalarIndent',
+    'YamlLexer.parse_plain_scalar_indent.<locals>.callback': 'YamlPlainScalarIndent',
+    'RubyLexer.heredoc_callback': 'RubyHeredoc',
+    'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
+    'RstLexer._handle_sourcecode': 'RstSourceCode',
+}
+
+# Ruby's callbacks that lex the inside of %r and %Q strings from a state of
+# its own: the same as bygroups with using(this, state=[...]).
+INTERPOLATING_CALLBACKS = {
+    'RubyLexer.gen_rubystrings_rules.<locals>.intp_regex_callback':
+        (Token.Literal.String.Regex, 'interpolated-regex'),
+    'RubyLexer.gen_rubystrings_rules.<locals>.intp_string_callback':
+        (Token.Literal.String.Other, 'interpolated-string'),
+}
+
+# Lexers that the tables cannot carry but whose Python code the engine has
+# natively, by class: (native kind, class of the lexer it hands text to).
+NATIVE_LEXERS = {
+    'MakefileLexer': ('makefile', 'BaseMakefileLexer'),
+}
+
+# Registered first, so that they win the file-name patterns they share with
+# lexers of the same priority (*.html, *.xml, *.sql, *.pl, *.m, *.inc, *.v).
+PREFERRED = ['XmlLexer', 'HtmlLexer', 'SqlLexer', 'PerlLexer', 'MatlabLexer', 'PhpLexer',
+             'VerilogLexer']
+
+
 class LexerTables:
     def __init__(self, key, cls):
         self.key = key
@@ -310,7 +348,11 @@ class LexerTables:
         self.name = cls.name
         self.filenames = list(cls.filenames)
         self.alias_filenames = list(cls.alias_filenames)
+        # Pygments' priorities are fractions (0.1, 0.05); ours are integers
+        # with 0 counted as 1, so they are scaled to keep their order.
         self.priority = int(round(float(cls.priority) * 1000))
+        self.aliases = list(cls.aliases)
+        self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
         self.native = 'table'
         self.states = []     # (name, [rule indexes])
         self.rules = []      # (pattern, options, action, ops_first, ops_count)
@@ -343,6 +385,19 @@ def build(key, cls, pcre):
             raise Unsupported('Python code of its own beside the JSON tokeniser')
         t.native = 'json'
         t.states = [('root', [])]
+        return t
+    if key in NATIVE_LEXERS:
+        t.native, other = NATIVE_LEXERS[key]
+        t.delegate = (other, other)
+        t.uses.add(other)
+        t.states = [('root', [])]
+        return t
+    if key == 'TextLexer':
+        # Plain text as one token; the same bytes as Text line by line, which
+        # streams.
+        t.states = [('root', [0, 1])]
+        aid = t.add_action(('token', token_value(Token.Text), None, 0, 0))
+        t.rules = [(b'.+', 0, aid, 0, 0), (b'\\n', 0, aid, 0, 0)]
         return t
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
@@ -393,6 +448,28 @@ def build(key, cls, pcre):
                     t.ops.append(('state', ref, s))
                     count += 1
             return ('using', 0, ref, first, count)
+        if qual in NATIVE_CALLBACKS:
+            ident, tokens = NATIVE_CALLBACKS[qual], []
+            if ident.startswith('Yaml'):
+                cl = closure(action)
+                for var in ('token_class', 'indent_token_class', 'content_token_class'):
+                    if var in cl:
+                        tokens.append(token_value(cl[var]))
+                flag = 1 if cl.get('start') or cl.get('implicit') else 0
+                if ident == 'YamlSaveIndent':
+                    tokens.append(token_value(cl['token_class'].Error))
+                return ('native', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
+            return ('native', 0, ident, 0, 0)
+        if qual in INTERPOLATING_CALLBACKS and top:
+            # group 1 and 4 the delimiters, group 3 lexed from a state of its own
+            outer, stack = INTERPOLATING_CALLBACKS[qual]
+            first = len(t.ops)
+            t.ops.append(('state', None, stack))
+            children = [('token', token_value(outer), None, 0, 0), ('skip', 0, None, 0, 0),
+                        ('using', 0, None, first, 1), ('token', token_value(outer), None, 0, 0)]
+            cfirst = len(t.actions)
+            t.actions.extend(children)
+            return ('bygroups', 0, None, cfirst, 4)
         raise Unsupported('callback %s' % (qual or repr(action)))
 
     for sname in names:
@@ -487,11 +564,14 @@ def emit_lexer(t, ident, lexer_index, state_index):
         off = add(pat)
         rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first, count))
     kinds = {'none': 'kNone', 'token': 'kToken', 'bygroups': 'kByGroups', 'using': 'kUsing',
-             'skip': 'kSkip'}
+             'skip': 'kSkip', 'native': 'kNative'}
     action_rows = []
     for kind, token, ref, first, count in t.actions:
-        lex = -1 if ref is None else lexer_index[ref]
-        action_rows.append('{ActionKind::%s, %d, %d, %d, %d}' % (kinds[kind], token, lex,
+        if kind == 'native':
+            lex = 'static_cast<int16_t>(NativeCallback::k%s)' % ref
+        else:
+            lex = -1 if ref is None else lexer_index[ref]
+        action_rows.append('{ActionKind::%s, %d, %s, %d, %d}' % (kinds[kind], token, lex,
                                                                    first, count))
     op_rows = []
     for op in t.ops:
@@ -509,7 +589,7 @@ def emit_lexer(t, ident, lexer_index, state_index):
         off = add(blob)
         retype_rows.append('{%d, %d, %d, %d}' % (frm, to, off, len(blob)))
     native = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
-              'delegating': 'kDelegating'}[t.native]
+              'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml'}[t.native]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
@@ -537,10 +617,11 @@ def emit_lexer(t, ident, lexer_index, state_index):
     out.append('}  // namespace\n')
     out.append('extern const LexerDef %s;\n' % ident)
     out.append(
-        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %d, NativeKind::%s, %s, %d, %d, '
+        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %s, %d, NativeKind::%s, %s, %s, %d, %d, '
         '%s, %s, %s, %s, %d, %d, %d};\n' %
         (ident, ident, c_bytes(t.name.encode('utf-8')), lines(t.filenames),
-         lines(t.alias_filenames), t.priority, native, ptr(ident + '_states', state_rows),
+         lines(t.alias_filenames), lines(t.aliases), t.priority, native,
+         'true' if t.extended else 'false', ptr(ident + '_states', state_rows),
          len(state_rows), t.root, ptr(ident + '_rules', rule_rows),
          ptr(ident + '_actions', action_rows), ptr(ident + '_ops', op_rows),
          ptr(ident + '_retypes', retype_rows), len(retype_rows), root_lexer, language_lexer))
@@ -597,7 +678,8 @@ def main():
                     del built[key]
                     changed = True
                     break
-    shipped = [k for k in order if k in built]
+    shipped = [k for k in PREFERRED if k in built] + \
+        [k for k in order if k in built and k not in PREFERRED]
     lexer_index = {k: i for i, k in enumerate(shipped)}
     state_index = {k: {s: i for i, (s, _) in enumerate(built[k].states)} for k in shipped}
     # A using(..., state=) naming a state that does not exist leaves the lexer out.
