@@ -136,16 +136,4 @@ Result<Style> Style::Prepare(const StyleDef& def) {
   return s;
 }
 
-int Style::DirectSlot(int type) const {
-  if (type < kFirstType || type >= kFirstType + kTypeSpan) return -1;
-  return slots_[type - kFirstType];
-}
-
-int Style::Slot(TokenType t) const {
-  int slot = DirectSlot(static_cast<int>(t));
-  if (slot < 0) slot = DirectSlot(static_cast<int>(SubCategory(t)));
-  if (slot < 0) slot = DirectSlot(static_cast<int>(Category(t)));
-  return slot;
-}
-
 }  // namespace murvex::syntax

@@ -89,7 +89,12 @@ class Style {
   // The index in entries() of the entry that applies to a token of type t:
   // t's own, else that of its sub-category, else that of its category;
   // -1 when none of them has one. Constant time.
-  int Slot(TokenType t) const;
+  int Slot(TokenType t) const {
+    int slot = DirectSlot(static_cast<int>(t));
+    if (slot < 0) slot = DirectSlot(static_cast<int>(SubCategory(t)));
+    if (slot < 0) slot = DirectSlot(static_cast<int>(Category(t)));
+    return slot;
+  }
 
   // The Background entry's own colours: the colour of the page and of text
   // that no other entry colours.
@@ -101,7 +106,10 @@ class Style {
   // has a value in that range.
   static constexpr int kFirstType = -9;
   static constexpr int kTypeSpan = 9009;
-  int DirectSlot(int type) const;
+  int DirectSlot(int type) const {
+    if (type < kFirstType || type >= kFirstType + kTypeSpan) return -1;
+    return slots_[type - kFirstType];
+  }
 
   std::vector<Resolved> entries_;
   std::vector<int16_t> slots_;  // type - kFirstType -> index in entries_, or -1
