@@ -146,11 +146,10 @@ namespace {
 // nullptr. A lexer counts once for each of its matching patterns; that
 // cannot change the winner, which is the first registered of the highest
 // priority, so no list is kept.
-const Lexer* BestCandidate(std::string_view base, bool alias) {
+const Lexer* BestCandidate(std::span<const Lexer> lexers, std::string_view base, bool alias) {
   const Lexer* best = nullptr;
   int best_priority = INT_MIN;
-  for (size_t i = 0; i < kShippedLexerCount; ++i) {
-    const Lexer& lexer = kShippedLexers[i];
+  for (const Lexer& lexer : lexers) {
     const char* lines = alias ? lexer.def->alias_filenames : lexer.def->filenames;
     bool matched = false;
     std::string with_suffix;
@@ -182,13 +181,17 @@ const Lexer* BestCandidate(std::string_view base, bool alias) {
 }  // namespace
 
 const Lexer& SelectLexer(std::string_view file_path) {
+  return SelectLexerIn({kShippedLexers, kShippedLexerCount}, file_path);
+}
+
+const Lexer& SelectLexerIn(std::span<const Lexer> lexers, std::string_view file_path) {
   while (file_path.size() > 1 && file_path.back() == '/') file_path.remove_suffix(1);
   const size_t slash = file_path.rfind('/');
   const std::string_view base = slash == std::string_view::npos || file_path.size() == 1
                                     ? file_path
                                     : file_path.substr(slash + 1);
-  if (const Lexer* l = BestCandidate(base, false)) return *l;
-  if (const Lexer* l = BestCandidate(base, true)) return *l;
+  if (const Lexer* l = BestCandidate(lexers, base, false)) return *l;
+  if (const Lexer* l = BestCandidate(lexers, base, true)) return *l;
   return kFallback;
 }
 

@@ -35,6 +35,9 @@ struct Lexer {
 // over the whole base name.
 const Lexer& SelectLexer(std::string_view file_path);
 
+// The same choice among lexers (in their order) instead of the shipped ones.
+const Lexer& SelectLexerIn(std::span<const Lexer> lexers, std::string_view file_path);
+
 // The plain-text lexer: its only state "root" gives Text tokens for runs of
 // characters other than line feed and for each line feed.
 const Lexer& FallbackLexer();

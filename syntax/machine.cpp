@@ -431,6 +431,30 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
   return true;
 }
 
+bool Machine::Segment() {
+  if (seg_invalid_ && pos_ > seg_end_) {
+    // Past the invalid byte: a new stretch starts here.
+    seg_start_ = seg_end_ = pos_;
+    seg_invalid_ = false;
+  }
+  if (seg_end_ < pos_) seg_end_ = pos_;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  while (!seg_invalid_ && seg_end_ < len_) {
+    if (s[seg_end_] < 0x80) {
+      ++seg_end_;
+      continue;
+    }
+    const size_t n = CharLength(text_ + seg_end_, len_ - seg_end_, complete_);
+    if (n == 0) break;  // a character cut by the end of the text read so far
+    if (n == 1) {
+      seg_invalid_ = true;
+      break;
+    }
+    seg_end_ += n;
+  }
+  return pos_ < std::min(seg_end_, len_);
+}
+
 Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
@@ -440,14 +464,28 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   }
   if (md_ == nullptr) md_ = pcre2_match_data_create(kOvectorPairs, nullptr);
   const StateDef& st = def_->states[stack_.back()];
-  const uint32_t flags = PCRE2_ANCHORED | (complete_ ? 0 : PCRE2_PARTIAL_HARD);
+  const bool in_segment = Segment();
+  // The segment ends where the subject does (not at an invalid byte): more
+  // text may still change a match.
+  const bool open_end = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
+  const size_t seg_end = std::min(seg_end_, len_);
+  if (!in_segment && open_end) return Step::kNeedMore;
+  const uint32_t flags = PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
   const std::vector<pcre2_code*>& res = *state.value();
-  for (size_t r = 0; r < res.size(); ++r) {
-    const int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_), len_, pos_, flags, md_,
-                               MatchContext());
+  PCRE2_SIZE ov[2 * kOvectorPairs];
+  for (size_t r = 0; in_segment && r < res.size(); ++r) {
+    const int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                               seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
     if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
     if (rc < 0) continue;  // no match, or a limit reached
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md_);
+    {
+      // Offsets of the subject, not of the segment.
+      const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
+      const uint32_t n = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
+      for (uint32_t i = 0; i < 2 * n; ++i) {
+        ov[i] = raw[i] == PCRE2_UNSET ? PCRE2_UNSET : raw[i] + seg_start_;
+      }
+    }
     const RuleDef& rule = def_->rules[st.rules_first + r];
     const ActionDef& action = def_->actions[rule.action];
     const uint32_t pairs = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);

@@ -41,7 +41,11 @@ class Machine {
   }
   size_t pos() const { return pos_; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
-  void Rebase(size_t n) { pos_ -= n; }
+  void Rebase(size_t n) {
+    pos_ -= n;
+    seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
+    seg_end_ -= n;
+  }
 
   // One match (or one recovery character) at pos(), its tokens appended to
   // out with starts offset by base. kError leaves the message in error().
@@ -77,6 +81,15 @@ class Machine {
   bool complete_ = true;
   size_t pos_ = 0;
   int empty_run_ = 0;
+  // The stretch of valid UTF-8 around pos_ that patterns see: from after the
+  // last invalid byte before it to seg_end_, where checking stopped (at an
+  // invalid byte when seg_invalid_, else at the end of what was checked).
+  size_t seg_start_ = 0;
+  size_t seg_end_ = 0;
+  bool seg_invalid_ = false;
+  // Extends the checked stretch as far as the subject goes; true when pos_
+  // lies inside it (false: pos_ is at an invalid byte or needs more text).
+  bool Segment();
   pcre2_match_data* md_ = nullptr;
   std::string error_;
 

@@ -42,6 +42,14 @@ bool LexDelegating(const LexerDef* def, const char* text, size_t len, std::vecto
 
 // True when re matches at the start of line.
 bool MatchesAtStart(pcre2_code* re, std::string_view line, pcre2_match_data* md) {
+  // Only valid UTF-8 reaches PCRE2: the line up to its first invalid byte.
+  size_t valid = 0;
+  while (valid < line.size()) {
+    const size_t n = CharLength(line.data() + valid, line.size() - valid, true);
+    if (n == 1 && static_cast<unsigned char>(line[valid]) >= 0x80) break;
+    valid += n;
+  }
+  line = line.substr(0, valid);
   return pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, PCRE2_ANCHORED,
                      md, Machine::MatchContext()) >= 0;
 }

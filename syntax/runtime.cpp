@@ -8,8 +8,10 @@ namespace murvex::syntax {
 
 uint32_t EngineCompileOptions() {
   // UTF with Unicode properties for \w, \d, \b as Python's str patterns have
-  // them; invalid UTF-8 in the subject is tolerated (nothing matches it).
-  return PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+  // them. Subjects are checked by the machine, which matches only within
+  // valid stretches of the text: PCRE2's own tolerance of invalid UTF-8
+  // scans the whole subject on every match.
+  return PCRE2_UTF | PCRE2_UCP;
 }
 
 uint32_t PcreOptions(uint32_t o) {
@@ -46,10 +48,19 @@ LexerRuntime::~LexerRuntime() {
   }
 }
 
-LexerRuntime& LexerRuntime::For(const LexerDef* def) {
+namespace {
+using Runtimes = std::unordered_map<const LexerDef*, std::unique_ptr<LexerRuntime>>;
+Runtimes& AllRuntimes() {
   // Built on first use: a run that lexes nothing pays nothing.
-  static auto* runtimes = new std::unordered_map<const LexerDef*, std::unique_ptr<LexerRuntime>>;
-  auto& slot = (*runtimes)[def];
+  static auto* runtimes = new Runtimes;
+  return *runtimes;
+}
+}  // namespace
+
+void LexerRuntime::Forget(const LexerDef* def) { AllRuntimes().erase(def); }
+
+LexerRuntime& LexerRuntime::For(const LexerDef* def) {
+  auto& slot = AllRuntimes()[def];
   if (!slot) slot = std::make_unique<LexerRuntime>(def);
   return *slot;
 }

@@ -27,6 +27,9 @@ class LexerRuntime {
  public:
   // The runtime of def, created on first use.
   static LexerRuntime& For(const LexerDef* def);
+  // Drops def's runtime, for tables that do not live for the whole run
+  // (tests build their own).
+  static void Forget(const LexerDef* def);
 
   const LexerDef* def() const { return def_; }
 

@@ -42,7 +42,6 @@ PCRE2_EXTENDED = 0x00000080
 PCRE2_MULTILINE = 0x00000400
 PCRE2_UCP = 0x00020000
 PCRE2_UTF = 0x00080000
-PCRE2_MATCH_INVALID_UTF = 0x04000000
 PCRE2_INFO_MAXLOOKBEHIND = 15
 MAX_LOOKBEHIND = 255  # kMaxLookBehind in syntax/runtime.h
 
@@ -214,7 +213,7 @@ class Pcre2:
     def check(self, pattern_bytes, options):
         err = ctypes.c_int()
         off = ctypes.c_size_t()
-        opts = options | PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF
+        opts = options | PCRE2_UTF | PCRE2_UCP
         code = self.compile(pattern_bytes, len(pattern_bytes), opts, ctypes.byref(err),
                             ctypes.byref(off), None)
         if not code:
@@ -349,8 +348,10 @@ class LexerTables:
         self.filenames = list(cls.filenames)
         self.alias_filenames = list(cls.alias_filenames)
         # Pygments' priorities are fractions (0.1, 0.05); ours are integers
-        # with 0 counted as 1, so they are scaled to keep their order.
-        self.priority = int(round(float(cls.priority) * 1000))
+        # with 0 counted as 1, so they are scaled by 100: the plain-text
+        # lexer's 0.01 ties with the default, so that a lexer registered
+        # before it wins a name that both match (CMakeLists.txt).
+        self.priority = int(round(float(cls.priority) * 100))
         self.aliases = list(cls.aliases)
         self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
         self.native = 'table'
