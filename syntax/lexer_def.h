@@ -70,13 +70,15 @@ struct StateDef {
 // Native behaviour that the tables cannot express, chosen by the generator
 // for lexers whose Pygments class carries Python code.
 enum class NativeKind : uint8_t {
-  kTable,       // the tables alone
-  kRetype,      // table lexing, then names retyped from word sets
-  kLuaNames,    // retyping, plus dotted names split around the dot
-  kJson,        // a tokeniser of its own
-  kDelegating,  // `root` lexes the text that `language` gives as Other
-  kMakefile,    // directive and comment lines whole, the rest lexed by `root`
-  kYaml,        // the tables, with the indentation context of YAML's callbacks
+  kTable,         // the tables alone
+  kRetype,        // table lexing, then names retyped from word sets
+  kLuaNames,      // retyping, plus dotted names split around the dot
+  kJson,          // a tokeniser of its own
+  kDelegating,    // `root` lexes the text that `language` gives as Other
+  kMakefile,      // directive and comment lines whole, the rest lexed by `root`
+  kYaml,          // the tables, with the indentation context of YAML's callbacks
+  kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
+                  // 2: named after the continuation prompt) lexed by `root`
 };
 
 // A token type retyped when its text is one of a set of words.

@@ -6,6 +6,7 @@
 
 #include "syntax/machine.h"
 #include "syntax/registry.h"
+#include "syntax/runtime.h"
 
 namespace murvex::syntax {
 namespace {
@@ -109,6 +110,91 @@ bool IsJsonHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool IsJsonPunctuation(char c) { return c == '{' || c == '}' || c == '[' || c == ']' || c == ','; }
+
+// A shell session: a line that starts with the prompt (after an optional
+// virtualenv prefix) gives the prompt as GenericPrompt and its command, with
+// the lines that a backslash continues, to the shell's lexer; other lines
+// are GenericOutput. The commands of consecutive prompt lines are lexed as
+// one text.
+bool LexShellSession(const LexerDef* def, const char* text, size_t len, std::vector<Span>& out,
+                     size_t base, int depth, std::string& err) {
+  LexerRuntime& rt = LexerRuntime::For(def);
+  Result<const std::vector<pcre2_code*>*> ps1 = rt.State(0);
+  Result<const std::vector<pcre2_code*>*> venv = rt.State(1);
+  if (!ps1.ok() || !venv.ok()) {
+    err = (ps1.ok() ? venv : ps1).message();
+    return false;
+  }
+  const std::string_view ps2(def->strings + def->states[2].name, def->states[2].name_len);
+  const bool bare_continuation = def->states_count > 3;
+  const LexerDef* inner = kShippedLexers[def->root_lexer].def;
+  pcre2_match_data* md = pcre2_match_data_create(8, nullptr);
+  std::vector<Span> merged;  // prompts, and the current command's pieces
+  std::vector<Piece> pieces;
+  bool continuation = false;
+  std::string code_tail;  // the last two bytes of the command so far
+  auto add_code = [&](size_t at, size_t n) {
+    if (n == 0) return;
+    if (!pieces.empty() && pieces.back().start + pieces.back().len == at) {
+      pieces.back().len += n;
+    } else {
+      pieces.push_back({at, n});
+    }
+    code_tail.append(text + at, n);
+    if (code_tail.size() > 2) code_tail.erase(0, code_tail.size() - 2);
+  };
+  auto flush = [&]() -> bool {
+    if (!merged.empty() || !pieces.empty()) {
+      if (!LexPieces(inner, text, pieces, merged, 0, depth, err)) return false;
+      std::stable_sort(merged.begin(), merged.end(),
+                       [](const Span& a, const Span& b) { return a.start < b.start; });
+      for (Span& sp : merged) sp.start += base;
+      out.insert(out.end(), merged.begin(), merged.end());
+    }
+    merged.clear();
+    pieces.clear();
+    code_tail.clear();
+    return true;
+  };
+  bool ok = true;
+  for (size_t at = 0; ok && at < len;) {
+    const char* nl = static_cast<const char*>(memchr(text + at, '\n', len - at));
+    const size_t end = nl ? static_cast<size_t>(nl - text) + 1 : len;
+    size_t line = at;
+    std::vector<Span> prefix;
+    const std::string_view whole(text + at, end - at);
+    if (MatchesAtStart(venv.value()->at(0), whole, md)) {
+      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+      prefix.push_back({TokenType::GenericPrompt, at + ov[2], ov[3] - ov[2]});
+      if (ov[5] > ov[4]) prefix.push_back({TokenType::Text, at + ov[4], ov[5] - ov[4]});
+      line = at + ov[1];
+    }
+    const std::string_view rest(text + line, end - line);
+    if (MatchesAtStart(ps1.value()->at(0), rest, md)) {
+      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+      merged.insert(merged.end(), prefix.begin(), prefix.end());
+      merged.push_back({TokenType::GenericPrompt, line + ov[2], ov[3] - ov[2]});
+      add_code(line + ov[4], ov[5] - ov[4]);
+      continuation = code_tail.ends_with("\\\n");
+    } else if (continuation || (bare_continuation && rest.starts_with(ps2))) {
+      merged.insert(merged.end(), prefix.begin(), prefix.end());
+      if (rest.starts_with(ps2)) {
+        merged.push_back({TokenType::GenericPrompt, line, ps2.size()});
+        add_code(line + ps2.size(), rest.size() - ps2.size());
+      } else {
+        add_code(line, rest.size());
+      }
+      if (continuation) continuation = code_tail.ends_with("\\\n");
+    } else {
+      ok = flush();
+      // The line as output, its virtualenv prefix included.
+      out.push_back({TokenType::GenericOutput, base + at, end - at});
+    }
+    at = end;
+  }
+  pcre2_match_data_free(md);
+  return ok && flush();
+}
 
 }  // namespace
 
@@ -326,7 +412,7 @@ const LexerDef* FindByAlias(std::string_view name) {
 
 bool NeedsWholeText(const LexerDef* def) {
   if (def->native == NativeKind::kJson || def->native == NativeKind::kDelegating ||
-      def->native == NativeKind::kMakefile) {
+      def->native == NativeKind::kMakefile || def->native == NativeKind::kShellSession) {
     return true;
   }
   // Heredoc bodies lie past the line that opens them.
@@ -353,6 +439,8 @@ bool LexText(const LexerDef* def, const int16_t* ops, size_t count, const char* 
       return LexDelegating(def, text, len, out, base, depth, err);
     case NativeKind::kMakefile:
       return LexMakefile(def, text, len, out, base, depth, err);
+    case NativeKind::kShellSession:
+      return LexShellSession(def, text, len, out, base, depth, err);
     default: {
       Machine m(def, depth);
       m.PushStates(ops, count);

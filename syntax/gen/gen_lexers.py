@@ -387,6 +387,26 @@ def build(key, cls, pcre):
         t.native = 'json'
         t.states = [('root', [])]
         return t
+    from pygments.lexers.shell import ShellSessionBaseLexer
+    if issubclass(cls, ShellSessionBaseLexer):
+        # Prompt lines lexed by the shell's own lexer, the rest as output.
+        # The tables carry the prompt patterns as rules and the continuation
+        # prompt as a state's name, for the engine's native code.
+        t.native = 'shellsession'
+        other = cls._innerLexerCls.__name__
+        t.delegate = (other, other)
+        t.uses.add(other)
+        states = [('root', [0]), ('venv', [1]), (cls._ps2, [])]
+        if cls._bare_continuation:
+            states.append(('bare-continuation', []))
+        t.states = states
+        aid = t.add_action(('none', 0, None, 0, 0))
+        for rx in (cls._ps1rgx, cls._venv):
+            opts = rule_options(rx.flags)
+            pat = translate(rx.pattern, bool(rx.flags & re.VERBOSE)).encode('utf-8')
+            pcre.check(pat, pcre_options(opts))
+            t.rules.append((pat, opts, aid, 0, 0))
+        return t
     if key in NATIVE_LEXERS:
         t.native, other = NATIVE_LEXERS[key]
         t.delegate = (other, other)
@@ -590,7 +610,8 @@ def emit_lexer(t, ident, lexer_index, state_index):
         off = add(blob)
         retype_rows.append('{%d, %d, %d, %d}' % (frm, to, off, len(blob)))
     native = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
-              'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml'}[t.native]
+              'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
+              'shellsession': 'kShellSession'}[t.native]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
