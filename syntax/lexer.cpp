@@ -18,10 +18,25 @@ constexpr RuleDef kFallbackRules[] = {{4, 2, 0, 0, 0, 0}, {6, 1, 0, 0, 0, 0}};
 constexpr ActionDef kFallbackActions[] = {
     {ActionKind::kToken, static_cast<int32_t>(TokenType::Text), 0, 0, 0}};
 constexpr int16_t kFallbackOps[] = {0};
-constexpr LexerDef kFallbackDef = {
-    kFallbackStrings,   "fallback",   "*\n",           "", "", 0,
-    NativeKind::kTable, false,        kFallbackStates, 1,  0,  kFallbackRules,
-    kFallbackActions,   kFallbackOps, nullptr,         0,  -1, -1};
+constexpr LexerDef kFallbackDef = {kFallbackStrings,
+                                   "fallback",
+                                   "*\n",
+                                   "",
+                                   "",
+                                   0,
+                                   NativeKind::kTable,
+                                   false,
+                                   -1,
+                                   kFallbackStates,
+                                   1,
+                                   0,
+                                   kFallbackRules,
+                                   kFallbackActions,
+                                   kFallbackOps,
+                                   nullptr,
+                                   0,
+                                   -1,
+                                   -1};
 constexpr Lexer kFallback{&kFallbackDef};
 
 constexpr std::array<std::string_view, 13> kSuffixes = {
@@ -146,53 +161,79 @@ namespace {
 // nullptr. A lexer counts once for each of its matching patterns; that
 // cannot change the winner, which is the first registered of the highest
 // priority, so no list is kept.
-const Lexer* BestCandidate(std::span<const Lexer> lexers, std::string_view base, bool alias) {
+//
+// A pattern with a suffix appended matches the base name exactly when the
+// name ends with the suffix and the pattern matches the rest (the suffixes
+// hold no pattern characters), so the suffixes are taken off the name once
+// instead of being added to every pattern.
+template <typename PatternsOf>
+const Lexer* BestCandidate(std::span<const Lexer> lexers, PatternsOf patterns_of,
+                           std::string_view base, bool alias) {
+  std::array<std::string_view, kSuffixes.size()> stripped;
+  size_t n_stripped = 0;
+  for (std::string_view suffix : kSuffixes) {
+    if (base.size() > suffix.size() && base.ends_with(suffix)) {
+      stripped[n_stripped++] = base.substr(0, base.size() - suffix.size());
+    }
+  }
   const Lexer* best = nullptr;
   int best_priority = INT_MIN;
-  for (const Lexer& lexer : lexers) {
-    const char* lines = alias ? lexer.def->alias_filenames : lexer.def->filenames;
+  for (size_t i = 0; i < lexers.size(); ++i) {
+    const LexerPatterns& p = patterns_of(i);
+    const int priority = p.priority == 0 ? 1 : p.priority;
+    if (priority <= best_priority) continue;  // it could not win
+    std::string_view lines = alias ? p.alias_filenames : p.filenames;
     bool matched = false;
-    std::string with_suffix;
-    for (size_t p = 0; !matched; ++p) {
-      const std::string_view glob = Line(lines, p);
-      if (glob.empty()) break;
-      if (GlobMatch(glob, base)) {
-        matched = true;
-        break;
-      }
-      for (std::string_view suffix : kSuffixes) {
-        with_suffix.assign(glob).append(suffix);
-        if (GlobMatch(with_suffix, base)) {
-          matched = true;
-          break;
-        }
-      }
+    while (!matched && !lines.empty()) {
+      const size_t nl = lines.find('\n');
+      const std::string_view glob = lines.substr(0, nl);
+      lines.remove_prefix(nl == std::string_view::npos ? lines.size() : nl + 1);
+      matched = GlobMatch(glob, base);
+      for (size_t i = 0; !matched && i < n_stripped; ++i) matched = GlobMatch(glob, stripped[i]);
     }
-    if (!matched) continue;
-    const int priority = lexer.def->priority == 0 ? 1 : lexer.def->priority;
-    if (priority > best_priority) {
-      best = &lexer;
+    if (matched) {
+      best = &lexers[i];
       best_priority = priority;
     }
   }
   return best;
 }
 
-}  // namespace
-
-const Lexer& SelectLexer(std::string_view file_path) {
-  return SelectLexerIn({kShippedLexers, kShippedLexerCount}, file_path);
-}
-
-const Lexer& SelectLexerIn(std::span<const Lexer> lexers, std::string_view file_path) {
+// The part after the last "/", trailing slashes removed first.
+std::string_view BaseName(std::string_view file_path) {
   while (file_path.size() > 1 && file_path.back() == '/') file_path.remove_suffix(1);
   const size_t slash = file_path.rfind('/');
   const std::string_view base = slash == std::string_view::npos || file_path.size() == 1
                                     ? file_path
                                     : file_path.substr(slash + 1);
-  if (const Lexer* l = BestCandidate(lexers, base, false)) return *l;
-  if (const Lexer* l = BestCandidate(lexers, base, true)) return *l;
+  return base;
+}
+
+template <typename PatternsOf>
+const Lexer& Select(std::span<const Lexer> lexers, PatternsOf patterns_of,
+                    std::string_view file_path) {
+  const std::string_view base = BaseName(file_path);
+  if (const Lexer* l = BestCandidate(lexers, patterns_of, base, false)) return *l;
+  if (const Lexer* l = BestCandidate(lexers, patterns_of, base, true)) return *l;
   return kFallback;
+}
+
+}  // namespace
+
+const Lexer& SelectLexer(std::string_view file_path) {
+  return Select(
+      {kShippedLexers, kShippedLexerCount},
+      [](size_t i) -> const LexerPatterns& { return kShippedLexerPatterns[i]; }, file_path);
+}
+
+const Lexer& SelectLexerIn(std::span<const Lexer> lexers, std::string_view file_path) {
+  return Select(
+      lexers,
+      [&](size_t i) {
+        const LexerDef* d = lexers[i].def;
+        return LexerPatterns{d->filenames, d->alias_filenames, d->priority};
+      },
+      file_path);
 }
 
 const Lexer& FallbackLexer() { return kFallback; }

@@ -100,6 +100,7 @@ struct LexerDef {
   // Pygments' ExtendedRegexLexer: a rule without action does not move, and
   // the line feed of no rule is Text rather than TextWhitespace.
   bool extended;
+  int16_t index;  // in the shipped lexers; -1 for lexers outside them
   const StateDef* states;
   uint16_t states_count;
   uint16_t root_state;

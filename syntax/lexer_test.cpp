@@ -89,6 +89,7 @@ LexerDef Def(const char* name, const char* filenames, const char* alias_filename
   d.alias_filenames = alias_filenames;
   d.aliases = "";
   d.priority = priority;
+  d.index = -1;
   return d;
 }
 

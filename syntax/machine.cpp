@@ -53,6 +53,12 @@ pcre2_match_context* Machine::MatchContext() {
     pcre2_set_match_limit(c, kMatchLimit);
     pcre2_set_depth_limit(c, kDepthLimit);
     pcre2_set_heap_limit(c, kHeapLimitKiB);
+    // Used only by JIT-compiled patterns: their deep recursions need more
+    // than the default 32 KiB.
+    if (LexerRuntime::Jit()) {
+      pcre2_jit_stack_assign(c, nullptr,
+                             pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr));
+    }
     return c;
   }();
   return ctx;

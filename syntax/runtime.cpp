@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "syntax/serialised.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -57,6 +58,13 @@ Runtimes& AllRuntimes() {
 }
 }  // namespace
 
+namespace {
+bool jit = false;
+}  // namespace
+
+void LexerRuntime::SetJit(bool on) { jit = on; }
+bool LexerRuntime::Jit() { return jit; }
+
 void LexerRuntime::Forget(const LexerDef* def) { AllRuntimes().erase(def); }
 
 LexerRuntime& LexerRuntime::For(const LexerDef* def) {
@@ -65,10 +73,30 @@ LexerRuntime& LexerRuntime::For(const LexerDef* def) {
   return *slot;
 }
 
+bool LexerRuntime::Decode(size_t s, std::vector<pcre2_code*>& out) {
+  if (def_->index < 0) return false;
+  const std::span<const uint8_t> blob = SerialisedState(static_cast<size_t>(def_->index), s);
+  const uint16_t rules = def_->states[s].rules_count;
+  if (blob.empty() || pcre2_serialize_get_number_of_codes(blob.data()) != rules) return false;
+  out.resize(rules);
+  if (pcre2_serialize_decode(out.data(), rules, blob.data(), nullptr) != rules) {
+    out.clear();
+    return false;
+  }
+  if (jit) {
+    for (pcre2_code* re : out) pcre2_jit_compile(re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+  }
+  return true;
+}
+
 Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
   if (states_[s]) return states_[s].get();
   const StateDef& st = def_->states[s];
   auto compiled = std::make_unique<std::vector<pcre2_code*>>();
+  if (Decode(s, *compiled)) {
+    states_[s] = std::move(compiled);
+    return states_[s].get();
+  }
   compiled->reserve(st.rules_count);
   for (size_t r = 0; r < st.rules_count; ++r) {
     const RuleDef& rule = def_->rules[st.rules_first + r];
@@ -80,6 +108,7 @@ Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
                    std::string(def_->strings + st.name, st.name_len) + " rule " +
                    std::to_string(r + 1) + ": " + re.message()};
     }
+    if (jit) pcre2_jit_compile(re.value(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
     compiled->push_back(re.value());
   }
   states_[s] = std::move(compiled);

@@ -38,6 +38,11 @@ class LexerRuntime {
   // N: REASON".
   Result<const std::vector<pcre2_code*>*> State(size_t s);
 
+  // Whether patterns prepared from now on are also JIT-compiled (off unless
+  // asked for; the benchmarks measure what it repays).
+  static void SetJit(bool on);
+  static bool Jit();
+
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
 
@@ -45,6 +50,10 @@ class LexerRuntime {
   ~LexerRuntime();
 
  private:
+  // The patterns of state s from the build's serialised ones; false when
+  // there are none for it (or they do not fit the linked PCRE2).
+  bool Decode(size_t s, std::vector<pcre2_code*>& out);
+
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;

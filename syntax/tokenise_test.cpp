@@ -238,7 +238,7 @@ struct TinyLexer {
     def.rules = rules.data();
     def.actions = actions.data();
     def.ops = ops.data();
-    def.root_lexer = def.language_lexer = -1;
+    def.root_lexer = def.language_lexer = def.index = -1;
   }
   ~TinyLexer() { LexerRuntime::Forget(&def); }
   Lexer lexer() const { return Lexer{&def}; }

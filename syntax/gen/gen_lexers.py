@@ -639,11 +639,11 @@ def emit_lexer(t, ident, lexer_index, state_index):
     out.append('}  // namespace\n')
     out.append('extern const LexerDef %s;\n' % ident)
     out.append(
-        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %s, %d, NativeKind::%s, %s, %s, %d, %d, '
-        '%s, %s, %s, %s, %d, %d, %d};\n' %
+        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %s, %d, NativeKind::%s, %s, %d, %s, '
+        '%d, %d, %s, %s, %s, %s, %d, %d, %d};\n' %
         (ident, ident, c_bytes(t.name.encode('utf-8')), lines(t.filenames),
          lines(t.alias_filenames), lines(t.aliases), t.priority, native,
-         'true' if t.extended else 'false', ptr(ident + '_states', state_rows),
+         'true' if t.extended else 'false', lexer_index[t.key], ptr(ident + '_states', state_rows),
          len(state_rows), t.root, ptr(ident + '_rules', rule_rows),
          ptr(ident + '_actions', action_rows), ptr(ident + '_ops', op_rows),
          ptr(ident + '_retypes', retype_rows), len(retype_rows), root_lexer, language_lexer))
@@ -729,8 +729,16 @@ def main():
     reg.append('\nconst Lexer kShippedLexers[] = {\n')
     for key in shipped:
         reg.append('    {&%s},\n' % idents[key])
-    reg.append('};\nconst size_t kShippedLexerCount = %d;\n\n}  // namespace murvex::syntax\n'
-               % len(shipped))
+    reg.append('};\nconst size_t kShippedLexerCount = %d;\n\n' % len(shipped))
+    # What selection reads, side by side, so that choosing a lexer touches
+    # a few pages of the image rather than one for every lexer.
+    reg.append('const LexerPatterns kShippedLexerPatterns[] = {\n')
+    for key in shipped:
+        t = built[key]
+        reg.append('    {%s, %s, %d},\n' % (
+            c_bytes(''.join(p + '\n' for p in t.filenames).encode('utf-8')),
+            c_bytes(''.join(p + '\n' for p in t.alias_filenames).encode('utf-8')), t.priority))
+    reg.append('};\n\n}  // namespace murvex::syntax\n')
     write_if_changed(os.path.join(outdir, 'registry.cpp'),
                      ''.join(reg).replace('#include "syntax/lexer_def.h"',
                                           '#include "syntax/lexer_def.h"\n'
