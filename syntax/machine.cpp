@@ -13,9 +13,6 @@ namespace {
 // every match (a rule that hits one counts as not matching), a cap on the
 // state stack, on empty matches in a row at one position, and on lexers
 // nested through using().
-constexpr uint32_t kMatchLimit = 2'000'000;
-constexpr uint32_t kDepthLimit = 20'000;
-constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr size_t kMaxStack = 1024;
 constexpr int kMaxEmptyRun = 64;
 constexpr int kMaxDepth = 8;
@@ -45,23 +42,6 @@ size_t CharLength(const char* text, size_t len, bool complete) {
   if (n == 3 && ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0))) return 1;
   if (n == 4 && ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90))) return 1;
   return n;
-}
-
-pcre2_match_context* Machine::MatchContext() {
-  static pcre2_match_context* ctx = [] {
-    pcre2_match_context* c = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(c, kMatchLimit);
-    pcre2_set_depth_limit(c, kDepthLimit);
-    pcre2_set_heap_limit(c, kHeapLimitKiB);
-    // Used only by JIT-compiled patterns: their deep recursions need more
-    // than the default 32 KiB.
-    if (LexerRuntime::Jit()) {
-      pcre2_jit_stack_assign(c, nullptr,
-                             pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr));
-    }
-    return c;
-  }();
-  return ctx;
 }
 
 Machine::Machine(const LexerDef* def, int depth)
@@ -476,12 +456,17 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const bool open_end = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
   const size_t seg_end = std::min(seg_end_, len_);
   if (!in_segment && open_end) return Step::kNeedMore;
-  const uint32_t flags = PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
   const std::vector<pcre2_code*>& res = *state.value();
   PCRE2_SIZE ov[2 * kOvectorPairs];
   for (size_t r = 0; in_segment && r < res.size(); ++r) {
-    const int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
-                               seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
+    int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                         seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                       seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md_,
+                       MatchContext());
+    }
     if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
     if (rc < 0) continue;  // no match, or a limit reached
     {

@@ -57,9 +57,6 @@ class Machine {
   // prepare a state.
   bool RunAll(std::vector<Span>& out, size_t base);
 
-  // The match limits every pattern runs under.
-  static pcre2_match_context* MatchContext();
-
  private:
   void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base);
   bool EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base,

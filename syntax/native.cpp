@@ -51,8 +51,8 @@ bool MatchesAtStart(pcre2_code* re, std::string_view line, pcre2_match_data* md)
     valid += n;
   }
   line = line.substr(0, valid);
-  return pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, PCRE2_ANCHORED,
-                     md, Machine::MatchContext()) >= 0;
+  return pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0,
+                     PCRE2_NO_UTF_CHECK, md, MatchContext()) >= 0;
 }
 
 // Make: directive lines (and the lines that a backslash continues) are

@@ -12,7 +12,9 @@ uint32_t EngineCompileOptions() {
   // them. Subjects are checked by the machine, which matches only within
   // valid stretches of the text: PCRE2's own tolerance of invalid UTF-8
   // scans the whole subject on every match.
-  return PCRE2_UTF | PCRE2_UCP;
+  // Every match is anchored at the machine's position; said at compile time
+  // rather than per match, where JIT-compiled code would not take it.
+  return PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED;
 }
 
 uint32_t PcreOptions(uint32_t o) {
@@ -51,6 +53,8 @@ LexerRuntime::~LexerRuntime() {
 
 namespace {
 using Runtimes = std::unordered_map<const LexerDef*, std::unique_ptr<LexerRuntime>>;
+bool jit = false;
+
 Runtimes& AllRuntimes() {
   // Built on first use: a run that lexes nothing pays nothing.
   static auto* runtimes = new Runtimes;
@@ -58,11 +62,39 @@ Runtimes& AllRuntimes() {
 }
 }  // namespace
 
-namespace {
-bool jit = false;
-}  // namespace
+// Bounds that keep any input from running away.
+constexpr uint32_t kMatchLimit = 2'000'000;
+constexpr uint32_t kDepthLimit = 20'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 
-void LexerRuntime::SetJit(bool on) { jit = on; }
+pcre2_match_context* MatchContext() {
+  static pcre2_match_context* ctx = [] {
+    pcre2_match_context* c = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(c, kMatchLimit);
+    pcre2_set_depth_limit(c, kDepthLimit);
+    pcre2_set_heap_limit(c, kHeapLimitKiB);
+    return c;
+  }();
+  return ctx;
+}
+
+void LexerRuntime::SetJit(bool on) {
+  if (on && !jit) {
+    // Deep recursions of JIT-compiled patterns need more than the default
+    // 32 KiB of stack; a match that still runs out is retried without JIT.
+    static pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(MatchContext(), nullptr, stack);
+    for (auto& [def, rt] : AllRuntimes()) {
+      for (auto& state : rt->states_) {
+        if (!state) continue;
+        for (pcre2_code* re : *state) {
+          pcre2_jit_compile(re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        }
+      }
+    }
+  }
+  jit = on;
+}
 bool LexerRuntime::Jit() { return jit; }
 
 void LexerRuntime::Forget(const LexerDef* def) { AllRuntimes().erase(def); }

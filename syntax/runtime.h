@@ -38,8 +38,10 @@ class LexerRuntime {
   // N: REASON".
   Result<const std::vector<pcre2_code*>*> State(size_t s);
 
-  // Whether patterns prepared from now on are also JIT-compiled (off unless
-  // asked for; the benchmarks measure what it repays).
+  // Whether patterns are also JIT-compiled: turning it on compiles the
+  // states prepared so far, of every lexer, and those prepared later. JIT
+  // compiling costs about seven times the decoding of a state, so the stream
+  // turns it on only once it has lexed enough text to repay it.
   static void SetJit(bool on);
   static bool Jit();
 
@@ -58,6 +60,11 @@ class LexerRuntime {
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
 };
+
+// The match context that every match runs under: PCRE2's match, depth and
+// heap limits (a rule that hits one counts as not matching), and a JIT stack
+// once JIT is on.
+pcre2_match_context* MatchContext();
 
 // The options every pattern is compiled with, beside its own.
 uint32_t EngineCompileOptions();
