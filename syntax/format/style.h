@@ -103,12 +103,13 @@ class Style {
 
  private:
   // Token types from -9 to 8999 map directly to a slot; every type there is
-  // has a value in that range.
+  // has a value in that range. A Style that was never prepared has no slots.
   static constexpr int kFirstType = -9;
   static constexpr int kTypeSpan = 9009;
   int DirectSlot(int type) const {
-    if (type < kFirstType || type >= kFirstType + kTypeSpan) return -1;
-    return slots_[type - kFirstType];
+    // Below kFirstType the difference wraps round to a large index.
+    const auto i = static_cast<size_t>(static_cast<int64_t>(type) - kFirstType);
+    return i < slots_.size() ? slots_[i] : -1;
   }
 
   std::vector<Resolved> entries_;

@@ -138,6 +138,7 @@ TEST(StyleTest, SlotFallsBackToSubCategoryThenCategory) {
   EXPECT_EQ(colour_of(T::Error), std::nullopt);
   EXPECT_EQ(colour_of(static_cast<TokenType>(123456)), std::nullopt);
   EXPECT_EQ(s.value().page_background(), std::nullopt);
+  EXPECT_EQ(Style().Slot(T::Keyword), -1);  // never prepared: no entries at all
 }
 
 TEST(StyleTest, BadEntriesNameTheStyleAndType) {
