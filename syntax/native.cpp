@@ -174,7 +174,9 @@ bool LexShellSession(const LexerDef* def, const char* text, size_t len, std::vec
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
       merged.insert(merged.end(), prefix.begin(), prefix.end());
       merged.push_back({TokenType::GenericPrompt, line + ov[2], ov[3] - ov[2]});
-      add_code(line + ov[4], ov[5] - ov[4]);
+      // The command runs to the end of the line (".*\n?"), also where
+      // invalid UTF-8 kept the pattern from seeing all of it.
+      add_code(line + ov[4], end - (line + ov[4]));
       continuation = code_tail.ends_with("\\\n");
     } else if (continuation || (bare_continuation && rest.starts_with(ps2))) {
       merged.insert(merged.end(), prefix.begin(), prefix.end());
