@@ -459,7 +459,15 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
   const std::vector<pcre2_code*>& res = *state.value();
   PCRE2_SIZE ov[2 * kOvectorPairs];
+  const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
+  const size_t state_index = stack_.back();
   for (size_t r = 0; in_segment && r < res.size(); ++r) {
+    // A rule whose match cannot begin with this byte is not tried: most
+    // rules fail on their first byte, and a call costs more than the test.
+    if (const uint8_t* map = rt_->StartMap(state_index, r);
+        map != nullptr && !(map[here / 8] & (1u << (here % 8)))) {
+      continue;
+    }
     int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
                          seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {

@@ -42,7 +42,10 @@ Result<pcre2_code*> CompilePattern(std::string_view pattern, uint32_t rule_optio
 }
 
 LexerRuntime::LexerRuntime(const LexerDef* def)
-    : def_(def), states_(def->states_count), words_(def->retypes_count) {}
+    : def_(def),
+      states_(def->states_count),
+      words_(def->retypes_count),
+      maps_(def->states_count, nullptr) {}
 
 LexerRuntime::~LexerRuntime() {
   for (auto& s : states_) {
@@ -107,7 +110,8 @@ LexerRuntime& LexerRuntime::For(const LexerDef* def) {
 
 bool LexerRuntime::Decode(size_t s, std::vector<pcre2_code*>& out) {
   if (def_->index < 0) return false;
-  const std::span<const uint8_t> blob = SerialisedState(static_cast<size_t>(def_->index), s);
+  const uint8_t* maps = nullptr;
+  const std::span<const uint8_t> blob = SerialisedState(static_cast<size_t>(def_->index), s, &maps);
   const uint16_t rules = def_->states[s].rules_count;
   if (blob.empty() || pcre2_serialize_get_number_of_codes(blob.data()) != rules) return false;
   out.resize(rules);
@@ -118,6 +122,7 @@ bool LexerRuntime::Decode(size_t s, std::vector<pcre2_code*>& out) {
   if (jit) {
     for (pcre2_code* re : out) pcre2_jit_compile(re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
   }
+  maps_[s] = maps;
   return true;
 }
 

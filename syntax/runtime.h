@@ -45,6 +45,13 @@ class LexerRuntime {
   static void SetJit(bool on);
   static bool Jit();
 
+  // The bytes that can begin a match of rule r of state s (which must have
+  // been prepared): a 256-bit map, or nullptr when any byte may.
+  const uint8_t* StartMap(size_t s, size_t r) const {
+    const uint8_t* m = maps_[s];
+    return m != nullptr && m[33 * r] ? m + 33 * r + 1 : nullptr;
+  }
+
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
 
@@ -59,6 +66,7 @@ class LexerRuntime {
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
+  std::vector<const uint8_t*> maps_;  // per state: its rules' start maps, or nullptr
 };
 
 // The match context that every match runs under: PCRE2's match, depth and
