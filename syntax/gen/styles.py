@@ -6,9 +6,10 @@ Usage: styles.py TOKEN_H OUTPUT_CPP
 Each style becomes a list of entries in Pygments' own syntax, one per token
 type that the style sets, with colours written out as #rrggbb. The style's
 root entry (Token) and its background colour become the Background entry.
-A token type that murvex's taxonomy (read from TOKEN_H) lacks is entered
-under its nearest ancestor that it has, unless that ancestor has an entry of
-its own. Run at build time; the output lives in the build tree only.
+A token type or colour that murvex cannot carry (a type missing from the
+taxonomy in TOKEN_H, a colour other than #rgb or #rrggbb) stops the build
+with a message naming it. Run at build time; the output lives in the build
+tree only.
 """
 
 import re
@@ -26,18 +27,6 @@ paraiso-light pastie perldoc rainbow_dash rrt solarized-dark solarized-light
 tango trac vim vs xcode
 """.split()
 
-# Pygments' ANSI colour names, as the colours of murvex's 16-colour table, so
-# that they come out as exactly those colours on a terminal.
-ANSI = {
-    "ansiblack": "#000000", "ansired": "#7f0000", "ansigreen": "#007f00",
-    "ansiyellow": "#7f7fe0", "ansiblue": "#00007f", "ansimagenta": "#7f007f",
-    "ansicyan": "#007f7f", "ansigray": "#e5e5e5", "ansibrightblack": "#555555",
-    "ansibrightred": "#ff0000", "ansibrightgreen": "#00ff00",
-    "ansibrightyellow": "#ffff00", "ansibrightblue": "#0000ff",
-    "ansibrightmagenta": "#ff00ff", "ansibrightcyan": "#00ffff",
-    "ansiwhite": "#ffffff",
-}
-
 WORDS = {"bold", "nobold", "italic", "noitalic", "underline", "nounderline",
          "noinherit", "roman", "sans", "mono"}
 
@@ -50,8 +39,6 @@ def colour(text, where):
     """A colour as #rrggbb; "" for no colour."""
     if text == "":
         return ""
-    if text in ANSI:
-        return ANSI[text]
     m = re.fullmatch(r"#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})", text)
     if not m:
         fail(f"{where}: unsupported colour {text!r}")
@@ -100,28 +87,15 @@ def style_entries(name, known):
     root_words = ([f"bg:{background}"] if background else []) + ([root] if root else [])
     if root_words:
         entries["Background"] = " ".join(root_words)
-    # Own entries first, so that one entered under an ancestor never hides
-    # the ancestor's own.
-    later = []
     for token, text in style.styles.items():
         if token is Token:
             continue
         text = entry(text, f"{name} {token}")
         if not text:
             continue
-        if joined(token) in known:
-            entries[joined(token)] = text
-        else:
-            later.append((token, text))
-    for token, text in later:
-        up = token.parent
-        while up is not Token and joined(up) not in known:
-            up = up.parent
-        if up is Token:
-            print(f"styles.py: {name}: {token} has no place in murvex's taxonomy; left out",
-                  file=sys.stderr)
-        elif joined(up) not in entries:
-            entries[joined(up)] = text
+        if joined(token) not in known:
+            fail(f"{name}: {token} has no place in murvex's taxonomy (syntax/token.h)")
+        entries[joined(token)] = text
     return entries
 
 
