@@ -172,6 +172,26 @@ void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
   }
 }
 
+void Machine::Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base) {
+  // The callbacks follow the groups of Pygments' own patterns; should a
+  // release change those, the text still comes out exactly once.
+  std::vector<Span> fixed;
+  size_t cursor = base + from;
+  for (size_t i = first; i < out.size(); ++i) {
+    Span s = out[i];
+    const size_t end = std::min(s.start + s.len, base + to);
+    if (end <= cursor) continue;
+    if (s.start > cursor) fixed.push_back({TokenType::Text, cursor, s.start - cursor});
+    s.start = std::max(s.start, cursor);
+    s.len = end - s.start;
+    fixed.push_back(s);
+    cursor = end;
+  }
+  if (cursor < base + to) fixed.push_back({TokenType::Text, cursor, base + to - cursor});
+  out.resize(first);
+  out.insert(out.end(), fixed.begin(), fixed.end());
+}
+
 void Machine::PopStates(size_t n) { stack_.resize(stack_.size() - std::min(n, stack_.size() - 1)); }
 
 bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
@@ -501,6 +521,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         out.resize(first);
         continue;
       }
+      Cover(out, first, pos_, new_pos, base);
       if (new_pos != pos_) empty_run_ = 0;
       pos_ = new_pos;
       ApplyOps(rule);

@@ -67,6 +67,9 @@ class Machine {
   bool Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
               size_t base, size_t& new_pos);
   void PopStates(size_t n);
+  // Makes the spans from index first cover [from, to) exactly once: gaps
+  // become Text, overlaps and overhangs are cut.
+  static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;
