@@ -7,15 +7,16 @@
 #include "base/regexp.h"
 #include "internal_writers/archives.h"
 #include "internal_writers/fallback.h"
+#include "internal_writers/highlight.h"
 
 namespace murvex {
 
 const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 
 const WriterTable& internalWritersRegexMap() {
-  // The highlighting and archive writers enter their rows here, beside their
-  // own modules, as they are built; until then every type is described.
   static const WriterTable table = {
+      {"text/*", NewHighlightWriter},
+      {"application/json", NewHighlightWriter},
       {"application/zip", NewArchiveLister},     {"application/x-rar-compressed", NewArchiveLister},
       {"application/x-tar", NewArchiveLister},   {"application/x-xz", NewArchiveLister},
       {"application/x-bzip2", NewArchiveLister}, {"application/gzip", NewArchiveLister},

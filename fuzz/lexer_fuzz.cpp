@@ -1,0 +1,58 @@
+// Fuzzes the lexers: random text through a shipped lexer (or the fallback),
+// read in blocks of a size the input chooses, so that partial matches and
+// the forgetting of consumed text are reached as well as every rule.
+//
+// Input: bytes 0-1 (little-endian) choose the lexer (modulo the number of
+// shipped lexers plus one, the last being the fallback), byte 2 the block
+// size (1 + b * 97 bytes), the rest is the text. Checked beyond memory and
+// UB faults, with the engine's match limits on: the token texts, in order,
+// are exactly the text with its line endings made LF, no token is empty,
+// and the stream ends without an error.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "syntax/lexer.h"
+#include "syntax/tokenise.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::string Normalised(const std::string& in) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(in[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace murvex::syntax;
+  if (size < 3) return 0;
+  const auto lexers = ShippedLexers();
+  const size_t choice = (data[0] | (size_t{data[1]} << 8)) % (lexers.size() + 1);
+  const Lexer& lexer = choice == lexers.size() ? FallbackLexer() : lexers[choice];
+  const size_t block = 1 + size_t{data[2]} * 97;
+  const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  auto stream = Tokenise(lexer, TextSource::FromString(text, block));
+  Check(stream.ok());
+  std::string joined;
+  Token t;
+  while (stream.value()->Next(t)) {
+    Check(!t.text.empty());
+    joined.append(t.text);
+  }
+  Check(stream.value()->status().ok());
+  Check(joined == Normalised(text));
+  return 0;
+}

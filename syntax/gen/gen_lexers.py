@@ -1,0 +1,756 @@
+#!/usr/bin/python3
+"""Writes murvex's lexer tables from Pygments' lexer classes.
+
+Usage: gen_lexers.py OUTDIR SHARDS
+
+Writes OUTDIR/lexers_N.cpp (N from 0 to SHARDS - 1, so that the tables
+compile in parallel), OUTDIR/registry.cpp (the registration order) and
+OUTDIR/left_out.txt (every Pygments lexer that is not shipped, and why).
+Files are rewritten only when their contents change.
+
+A lexer is shipped when its class is a RegexLexer whose rules use only
+token types, bygroups (of token types and using) and using, or one whose
+Python code has a native counterpart in the engine (the JSON tokeniser,
+delegating lexers, name retyping from word sets). Every pattern is
+translated from Python's re syntax to PCRE2's and test-compiled with the
+system's libpcre2-8 before it is written; a lexer with a pattern that does
+not compile is left out.
+"""
+
+import ctypes
+import ctypes.util
+import importlib
+import os
+import re
+import sys
+import unicodedata
+
+import pygments
+from pygments import lexer as plexer
+from pygments.lexers import _mapping
+from pygments.token import _TokenType, Token
+from pygments.lexers.data import JsonLexer
+from pygments.lexers.php import PhpLexer
+
+# Option bits of RuleDef.options (syntax/runtime.h).
+RULE_CASELESS, RULE_MULTILINE, RULE_DOTALL, RULE_EXTENDED = 1, 2, 4, 8
+
+# PCRE2 compile options, as the engine uses them (syntax/runtime.cpp).
+PCRE2_CASELESS = 0x00000008
+PCRE2_DOTALL = 0x00000020
+PCRE2_EXTENDED = 0x00000080
+PCRE2_MULTILINE = 0x00000400
+PCRE2_UCP = 0x00020000
+PCRE2_UTF = 0x00080000
+PCRE2_INFO_MAXLOOKBEHIND = 15
+MAX_LOOKBEHIND = 255  # kMaxLookBehind in syntax/runtime.h
+
+TOKEN_TYPES = {}  # filled from syntax/token.h
+
+
+class Unsupported(Exception):
+    pass
+
+
+def load_token_types(token_h):
+    """The enumerators of TokenType and their values, from token.h."""
+    text = open(token_h, encoding='utf-8').read()
+    body = text[text.index('enum class TokenType'):]
+    body = body[body.index('{') + 1:body.index('};')]
+    value = -1
+    for line in body.splitlines():
+        line = line.split('//')[0].strip().rstrip(',')
+        if not line:
+            continue
+        if '=' in line:
+            name, v = [x.strip() for x in line.split('=')]
+            value = int(v)
+        else:
+            name = line
+            value += 1
+        TOKEN_TYPES[name] = value
+
+
+def token_value(ttype):
+    """The TokenType value for a Pygments token type: its own name joined,
+    or its nearest ancestor's inside our taxonomy."""
+    parts = list(ttype)
+    while parts:
+        name = ''.join(parts)
+        if name in TOKEN_TYPES:
+            return TOKEN_TYPES[name]
+        parts.pop()
+    return TOKEN_TYPES['None']
+
+
+# --- Python re to PCRE2 ---------------------------------------------------
+
+def translate(pattern, verbose):
+    """PCRE2 syntax for a Python re pattern."""
+    out = []
+    i, n = 0, len(pattern)
+    in_class = False
+    p = pattern
+    if p.startswith('(?') and not verbose:
+        m = re.match(r'\(\?([aiLmsux]+)\)', p)
+        if m and 'x' in m.group(1):
+            verbose = True
+    while i < n:
+        c = p[i]
+        if c == '\\':
+            if i + 1 >= n:
+                raise Unsupported('trailing backslash')
+            d = p[i + 1]
+            if d == 'Z' and not in_class:
+                out.append(r'\z')
+                i += 2
+            elif d == 'u':
+                out.append('\\x{%s}' % p[i + 2:i + 6])
+                i += 6
+            elif d == 'U':
+                out.append('\\x{%x}' % int(p[i + 2:i + 10], 16))
+                i += 10
+            elif d == 'N':
+                end = p.index('}', i)
+                out.append('\\x{%x}' % ord(unicodedata.lookup(p[i + 3:end])))
+                i = end + 1
+            elif d == 'x':
+                out.append('\\x{%s}' % p[i + 2:i + 4])
+                i += 4
+            elif d == 'v':
+                out.append('\\x{0b}')
+                i += 2
+            elif d == '0':
+                j = i + 2
+                while j < n and j < i + 4 and p[j] in '01234567':
+                    j += 1
+                out.append('\\x{%x}' % int(p[i + 1:j], 8))
+                i = j
+            elif in_class and d in '1234567':
+                j = i + 1
+                while j < n and j < i + 4 and p[j] in '01234567':
+                    j += 1
+                out.append('\\x{%x}' % int(p[i + 1:j], 8))
+                i = j
+            else:
+                out.append(p[i:i + 2])
+                i += 2
+            continue
+        if in_class:
+            if c == ']':
+                in_class = False
+                out.append(c)
+            elif c == '[':
+                out.append('\\[')  # PCRE2 would read "[:" as a POSIX class
+            else:
+                out.append(c)
+            i += 1
+            continue
+        if c == '[':
+            in_class = True
+            out.append('[')
+            i += 1
+            if i < n and p[i] == '^':
+                out.append('^')
+                i += 1
+            if i < n and p[i] == ']':
+                out.append('\\]')
+                i += 1
+            continue
+        if c == '{':
+            m = re.match(r'\{(\d*),(\d*)\}', p[i:])
+            if m and m.group(1) == '' and m.group(2) != '':
+                out.append('{0,%s}' % m.group(2))
+                i += m.end()
+                continue
+            out.append(c)
+            i += 1
+            continue
+        if c == '#' and verbose:
+            j = p.find('\n', i)
+            j = n if j < 0 else j
+            out.append(p[i:j])
+            i = j
+            continue
+        if c == '(' and p.startswith('(?', i):
+            m = re.match(r'\(\?([aiLmsux]*)(?:-([imsx]+))?([:)])', p[i:])
+            if m and (m.group(1) or m.group(2)):
+                on = m.group(1).replace('u', '').replace('a', '').replace('L', '')
+                if 'a' in m.group(1) or 'L' in m.group(1):
+                    raise Unsupported('ASCII or locale flag')
+                off = m.group(2) or ''
+                flags = on + ('-' + off if off else '')
+                if m.group(3) == ')':
+                    if flags:
+                        out.append('(?%s)' % flags)
+                else:
+                    out.append('(?%s:' % flags)
+                i += m.end()
+                continue
+        out.append(c)
+        i += 1
+    return ''.join(out)
+
+
+class Pcre2:
+    """Test compiles through the system's libpcre2-8."""
+
+    def __init__(self):
+        path = ctypes.util.find_library('pcre2-8') or 'libpcre2-8.so.0'
+        lib = ctypes.CDLL(path)
+        self.compile = lib.pcre2_compile_8
+        self.compile.restype = ctypes.c_void_p
+        self.compile.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint32,
+                                 ctypes.POINTER(ctypes.c_int),
+                                 ctypes.POINTER(ctypes.c_size_t), ctypes.c_void_p]
+        self.free = lib.pcre2_code_free_8
+        self.free.argtypes = [ctypes.c_void_p]
+        self.info = lib.pcre2_pattern_info_8
+        self.info.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_void_p]
+        self.message = lib.pcre2_get_error_message_8
+        self.message.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t]
+
+    def check(self, pattern_bytes, options):
+        err = ctypes.c_int()
+        off = ctypes.c_size_t()
+        opts = options | PCRE2_UTF | PCRE2_UCP
+        code = self.compile(pattern_bytes, len(pattern_bytes), opts, ctypes.byref(err),
+                            ctypes.byref(off), None)
+        if not code:
+            buf = ctypes.create_string_buffer(256)
+            self.message(err.value, buf, 256)
+            raise Unsupported('pattern does not compile in PCRE2: %s' %
+                              buf.value.decode())
+        lb = ctypes.c_uint32()
+        self.info(code, PCRE2_INFO_MAXLOOKBEHIND, ctypes.byref(lb))
+        self.free(code)
+        if lb.value > MAX_LOOKBEHIND:
+            raise Unsupported('look-behind of %d characters' % lb.value)
+
+
+def pcre_options(rule_options):
+    o = 0
+    if rule_options & RULE_CASELESS:
+        o |= PCRE2_CASELESS
+    if rule_options & RULE_MULTILINE:
+        o |= PCRE2_MULTILINE
+    if rule_options & RULE_DOTALL:
+        o |= PCRE2_DOTALL
+    if rule_options & RULE_EXTENDED:
+        o |= PCRE2_EXTENDED
+    return o
+
+
+def rule_options(flags):
+    o = 0
+    if flags & re.IGNORECASE:
+        o |= RULE_CASELESS
+    if flags & re.MULTILINE:
+        o |= RULE_MULTILINE
+    if flags & re.DOTALL:
+        o |= RULE_DOTALL
+    if flags & re.VERBOSE:
+        o |= RULE_EXTENDED
+    return o
+
+
+# --- Lexer classes ----------------------------------------------------------
+
+def lexer_classes():
+    """(class name, class) in Pygments' registration order."""
+    for key, entry in _mapping.LEXERS.items():
+        module = importlib.import_module(entry[0])
+        yield key, getattr(module, key)
+
+
+def overrides(cls, name):
+    """The class below the Pygments base classes that defines name, or None."""
+    bases = (plexer.RegexLexer, plexer.ExtendedRegexLexer, plexer.Lexer,
+             plexer.DelegatingLexer, object)
+    for k in cls.__mro__:
+        if k in bases:
+            return None
+        if name in k.__dict__:
+            return k
+    return None
+
+
+def closure(fn):
+    return dict(zip(fn.__code__.co_freevars, (c.cell_contents for c in fn.__closure__ or ())))
+
+
+def retype_kind(cls):
+    """How the lexer's own get_tokens_unprocessed retypes names, or None."""
+    owner = overrides(cls, 'get_tokens_unprocessed')
+    if owner is None:
+        return 'table', []
+    qual = owner.__name__
+    inst = cls()
+    kt = token_value(Token.Keyword.Type)
+    if qual == 'YamlLexer':
+        return 'yaml', []
+    if qual == 'CFamilyLexer':
+        words = set(inst.stdlib_types) | set(inst.c99_types) | set(inst.c11_atomic_types) | \
+            set(inst.linux_types)
+        return 'retype', [(token_value(Token.Name), kt, words)]
+    if qual == 'LuaLexer':
+        return 'lua', [(token_value(Token.Name), token_value(Token.Name.Builtin),
+                        set(inst._functions))]
+    if qual == 'PhpLexer':
+        if inst.startinline:
+            raise Unsupported('starts inline')
+        return 'retype', [(token_value(Token.Name.Other), token_value(Token.Name.Builtin),
+                           set(inst._functions))]
+    raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
+
+
+# Callbacks whose Python code the engine carries natively (syntax/native.h).
+NATIVE_CALLBACKS = {
+    'YamlLexer.something.<locals>.callback': 'YamlSomething',
+    'YamlLexer.reset_indent.<locals>.callback': 'YamlResetIndent',
+    'YamlLexer.save_indent.<locals>.callback': 'YamlSaveIndent',
+    'YamlLexer.set_indent.<locals>.callback': 'YamlSetIndent',
+    'YamlLexer.set_block_scalar_indent.<locals>.callback': 'YamlSetBlockScalarIndent',
+    'YamlLexer.parse_block_scalar_empty_line.<locals>.callback': 'YamlBlockScalarEmptyLine',
+    'YamlLexer.parse_block_scalar_indent.<locals>.callback': 'YamlBlockScalarIndent',
+    'YamlLexer.parse_plain_scalar_indent.<locals>.callback': 'YamlPlainScalarIndent',
+    'RubyLexer.heredoc_callback': 'RubyHeredoc',
+    'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
+    'RstLexer._handle_sourcecode': 'RstSourceCode',
+}
+
+# Ruby's callbacks that lex the inside of %r and %Q strings from a state of
+# its own: the same as bygroups with using(this, state=[...]).
+INTERPOLATING_CALLBACKS = {
+    'RubyLexer.gen_rubystrings_rules.<locals>.intp_regex_callback':
+        (Token.Literal.String.Regex, 'interpolated-regex'),
+    'RubyLexer.gen_rubystrings_rules.<locals>.intp_string_callback':
+        (Token.Literal.String.Other, 'interpolated-string'),
+}
+
+# Lexers that the tables cannot carry but whose Python code the engine has
+# natively, by class: (native kind, class of the lexer it hands text to).
+NATIVE_LEXERS = {
+    'MakefileLexer': ('makefile', 'BaseMakefileLexer'),
+}
+
+# Registered first, so that they win the file-name patterns they share with
+# lexers of the same priority (*.html, *.xml, *.sql, *.pl, *.m, *.inc, *.v).
+PREFERRED = ['XmlLexer', 'HtmlLexer', 'SqlLexer', 'PerlLexer', 'MatlabLexer', 'PhpLexer',
+             'VerilogLexer']
+
+
+class LexerTables:
+    def __init__(self, key, cls):
+        self.key = key
+        self.cls = cls
+        self.name = cls.name
+        self.filenames = list(cls.filenames)
+        self.alias_filenames = list(cls.alias_filenames)
+        # Pygments' priorities are fractions (0.1, 0.05); ours are integers
+        # with 0 counted as 1, so they are scaled by 100: the plain-text
+        # lexer's 0.01 ties with the default, so that a lexer registered
+        # before it wins a name that both match (CMakeLists.txt).
+        self.priority = int(round(float(cls.priority) * 100))
+        self.aliases = list(cls.aliases)
+        self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
+        self.native = 'table'
+        self.states = []     # (name, [rule indexes])
+        self.rules = []      # (pattern, options, action, ops_first, ops_count)
+        self.actions = []    # (kind, token, lexer_ref, first, count)
+        self.ops = []        # ints, or ('state', lexer_ref, name) resolved later
+        self.retypes = []
+        self.uses = set()    # class keys of the lexers it hands text to
+        self.root = 0
+        self.delegate = None
+
+    def add_action(self, a):
+        self.actions.append(a)
+        return len(self.actions) - 1
+
+
+def build(key, cls, pcre):
+    t = LexerTables(key, cls)
+    if issubclass(cls, plexer.DelegatingLexer):
+        inst = cls()
+        if inst.needle is not Token.Other:
+            raise Unsupported('delegates on a token type other than Other')
+        t.native = 'delegating'
+        t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
+        t.uses.update(t.delegate)
+        # The tables of a delegating lexer are a single empty root state.
+        t.states = [('root', [])]
+        return t
+    if issubclass(cls, JsonLexer):
+        if overrides(cls, 'get_tokens_unprocessed') is not JsonLexer:
+            raise Unsupported('Python code of its own beside the JSON tokeniser')
+        t.native = 'json'
+        t.states = [('root', [])]
+        return t
+    from pygments.lexers.shell import ShellSessionBaseLexer
+    if issubclass(cls, ShellSessionBaseLexer):
+        # Prompt lines lexed by the shell's own lexer, the rest as output.
+        # The tables carry the prompt patterns as rules and the continuation
+        # prompt as a state's name, for the engine's native code.
+        t.native = 'shellsession'
+        other = cls._innerLexerCls.__name__
+        t.delegate = (other, other)
+        t.uses.add(other)
+        states = [('root', [0]), ('venv', [1]), (cls._ps2, [])]
+        if cls._bare_continuation:
+            states.append(('bare-continuation', []))
+        t.states = states
+        aid = t.add_action(('none', 0, None, 0, 0))
+        for rx in (cls._ps1rgx, cls._venv):
+            opts = rule_options(rx.flags)
+            pat = translate(rx.pattern, bool(rx.flags & re.VERBOSE)).encode('utf-8')
+            pcre.check(pat, pcre_options(opts))
+            t.rules.append((pat, opts, aid, 0, 0))
+        return t
+    if key in NATIVE_LEXERS:
+        t.native, other = NATIVE_LEXERS[key]
+        t.delegate = (other, other)
+        t.uses.add(other)
+        t.states = [('root', [])]
+        return t
+    if key == 'TextLexer':
+        # Plain text as one token; the same bytes as Text line by line, which
+        # streams.
+        t.states = [('root', [0, 1])]
+        aid = t.add_action(('token', token_value(Token.Text), None, 0, 0))
+        t.rules = [(b'.+', 0, aid, 0, 0), (b'\\n', 0, aid, 0, 0)]
+        return t
+    if not issubclass(cls, plexer.RegexLexer):
+        raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
+    if overrides(cls, 'get_tokens') is not None:
+        raise Unsupported('Python code of its own in get_tokens')
+    t.native, t.retypes = retype_kind(cls)
+    inst = cls()
+    tokens = inst._tokens
+    names = list(tokens.keys())
+    index = {n: i for i, n in enumerate(names)}
+    if 'root' not in index:
+        raise Unsupported('no root state')
+    t.root = index['root']
+    verbose_lexer = bool(cls.flags & re.VERBOSE)
+
+    def action_of(action, top):
+        if action is None:
+            return ('none', 0, None, 0, 0) if top else ('skip', 0, None, 0, 0)
+        if type(action) is _TokenType:
+            return ('token', token_value(action), None, 0, 0)
+        qual = getattr(action, '__qualname__', '')
+        if qual == 'bygroups.<locals>.callback' and top:
+            children = [action_of(a, False) for a in closure(action)['args']]
+            first = len(t.actions)
+            for c in children:
+                t.actions.append(c)
+            return ('bygroups', 0, None, first, len(children))
+        if qual == 'using.<locals>.callback':
+            cl = closure(action)
+            other = cl.get('_other', plexer.this)
+            stack = cl.get('gt_kwargs', {}).get('stack')
+            target = cls if other is plexer.this else other
+            if cl.get('kwargs') and issubclass(target, PhpLexer) and \
+                    set(cl['kwargs']) <= {'startinline', '_startinline'} and not stack:
+                # PHP's inline start is its stack ["root", "php"].
+                stack = ('root', 'php') if any(cl['kwargs'].values()) else None
+            elif cl.get('kwargs'):
+                raise Unsupported('using() with lexer options %r' % sorted(cl['kwargs']))
+            if other is plexer.this:
+                ref = None
+            else:
+                ref = other.__name__
+                t.uses.add(ref)
+            first = len(t.ops)
+            count = 0
+            if stack:
+                for s in stack:
+                    t.ops.append(('state', ref, s))
+                    count += 1
+            return ('using', 0, ref, first, count)
+        if qual in NATIVE_CALLBACKS:
+            ident, tokens = NATIVE_CALLBACKS[qual], []
+            if ident.startswith('Yaml'):
+                cl = closure(action)
+                for var in ('token_class', 'indent_token_class', 'content_token_class'):
+                    if var in cl:
+                        tokens.append(token_value(cl[var]))
+                flag = 1 if cl.get('start') or cl.get('implicit') else 0
+                if ident == 'YamlSaveIndent':
+                    tokens.append(token_value(cl['token_class'].Error))
+                return ('native', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
+            return ('native', 0, ident, 0, 0)
+        if qual in INTERPOLATING_CALLBACKS and top:
+            # group 1 and 4 the delimiters, group 3 lexed from a state of its own
+            outer, stack = INTERPOLATING_CALLBACKS[qual]
+            first = len(t.ops)
+            t.ops.append(('state', None, stack))
+            children = [('token', token_value(outer), None, 0, 0), ('skip', 0, None, 0, 0),
+                        ('using', 0, None, first, 1), ('token', token_value(outer), None, 0, 0)]
+            cfirst = len(t.actions)
+            t.actions.extend(children)
+            return ('bygroups', 0, None, cfirst, 4)
+        raise Unsupported('callback %s' % (qual or repr(action)))
+
+    for sname in names:
+        rule_ids = []
+        for rexmatch, action, new_state in tokens[sname]:
+            rx = rexmatch.__self__
+            opts = rule_options(rx.flags)
+            pat = translate(rx.pattern, verbose_lexer or bool(rx.flags & re.VERBOSE))
+            pat_bytes = pat.encode('utf-8', 'surrogatepass')
+            try:
+                pat_bytes.decode('utf-8')
+            except UnicodeDecodeError:
+                raise Unsupported('a pattern holds a lone surrogate')
+            pcre.check(pat_bytes, pcre_options(opts))
+            a = action_of(action, True)
+            aid = t.add_action(a)
+            first = len(t.ops)
+            if new_state is None:
+                pass
+            elif isinstance(new_state, tuple):
+                for s in new_state:
+                    if s == '#pop':
+                        t.ops.append(-1)
+                    elif s == '#push':
+                        t.ops.append('push')
+                    else:
+                        t.ops.append(index[s])
+            elif isinstance(new_state, int):
+                t.ops.append(new_state)
+            elif new_state == '#push':
+                t.ops.append('push')
+            else:
+                raise Unsupported('state change %r' % (new_state,))
+            t.rules.append((pat_bytes, opts, aid, first, len(t.ops) - first))
+            rule_ids.append(len(t.rules) - 1)
+        t.states.append((sname, rule_ids))
+    if len(t.actions) > 65535 or len(t.ops) > 65535:
+        raise Unsupported('too many rules')
+    return t
+
+
+# --- C++ output -----------------------------------------------------------
+
+def c_bytes(b):
+    """A C string literal for bytes b, split into lines of moderate length."""
+    out = []
+    line = []
+    length = 0
+    prev_hex = False
+    for ch in b:
+        if ch == 0x5C:
+            s = '\\\\'
+        elif ch == 0x22:
+            s = '\\"'
+        elif 0x20 <= ch < 0x7F and not (prev_hex and chr(ch) in '0123456789abcdefABCDEF'):
+            s = chr(ch)
+        elif ch == 0x3F:
+            s = '?'
+        else:
+            s = '\\x%02x' % ch
+        if s == '?' and line and line[-1] == '?':
+            s = '\\?'
+        prev_hex = s.startswith('\\x')
+        line.append(s)
+        length += len(s)
+        if length > 90:
+            out.append('"' + ''.join(line) + '"')
+            line, length, prev_hex = [], 0, False
+    if line or not out:
+        out.append('"' + ''.join(line) + '"')
+    return '\n    '.join(out)
+
+
+def emit_lexer(t, ident, lexer_index, state_index):
+    strings = bytearray()
+
+    def add(b):
+        off = len(strings)
+        strings.extend(b)
+        return off
+
+    state_rows = []
+    rules_flat = []
+    for sname, rule_ids in t.states:
+        nb = sname.encode('utf-8')
+        off = add(nb)
+        state_rows.append('{%d, %d, %d, %d}' % (off, len(nb), len(rule_ids), len(rules_flat)))
+        rules_flat.extend(rule_ids)
+    rule_rows = []
+    for rid in rules_flat:
+        pat, opts, aid, first, count = t.rules[rid]
+        off = add(pat)
+        rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first, count))
+    kinds = {'none': 'kNone', 'token': 'kToken', 'bygroups': 'kByGroups', 'using': 'kUsing',
+             'skip': 'kSkip', 'native': 'kNative'}
+    action_rows = []
+    for kind, token, ref, first, count in t.actions:
+        if kind == 'native':
+            lex = 'static_cast<int16_t>(NativeCallback::k%s)' % ref
+        else:
+            lex = -1 if ref is None else lexer_index[ref]
+        action_rows.append('{ActionKind::%s, %d, %s, %d, %d}' % (kinds[kind], token, lex,
+                                                                   first, count))
+    op_rows = []
+    for op in t.ops:
+        if op == 'push':
+            op_rows.append('kOpPushTop')
+        elif isinstance(op, tuple):
+            _, ref, sname = op
+            target = t.key if ref is None else ref
+            op_rows.append(str(state_index[target][sname]))
+        else:
+            op_rows.append(str(op))
+    retype_rows = []
+    for frm, to, words in t.retypes:
+        blob = ''.join(w + '\n' for w in sorted(words)).encode('utf-8')
+        off = add(blob)
+        retype_rows.append('{%d, %d, %d, %d}' % (frm, to, off, len(blob)))
+    native = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
+              'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
+              'shellsession': 'kShellSession'}[t.native]
+    root_lexer = language_lexer = -1
+    if t.delegate:
+        root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
+
+    def arr(ctype, name, rows):
+        if not rows:
+            return ''
+        return 'constexpr %s %s[] = {\n    %s};\n' % (ctype, name, ',\n    '.join(rows))
+
+    out = []
+    out.append('// %s\n' % t.key)
+    out.append('constexpr char %s_strings[] =\n    %s;\n' % (ident, c_bytes(bytes(strings))))
+    out.append(arr('StateDef', ident + '_states', state_rows))
+    out.append(arr('RuleDef', ident + '_rules', rule_rows))
+    out.append(arr('ActionDef', ident + '_actions', action_rows))
+    out.append(arr('int16_t', ident + '_ops', op_rows))
+    out.append(arr('RetypeDef', ident + '_retypes', retype_rows))
+
+    def ptr(name, rows):
+        return name if rows else 'nullptr'
+
+    def lines(pats):
+        return c_bytes(''.join(p + '\n' for p in pats).encode('utf-8'))
+
+    out.append('}  // namespace\n')
+    out.append('extern const LexerDef %s;\n' % ident)
+    out.append(
+        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %s, %d, NativeKind::%s, %s, %d, %s, '
+        '%d, %d, %s, %s, %s, %s, %d, %d, %d};\n' %
+        (ident, ident, c_bytes(t.name.encode('utf-8')), lines(t.filenames),
+         lines(t.alias_filenames), lines(t.aliases), t.priority, native,
+         'true' if t.extended else 'false', lexer_index[t.key], ptr(ident + '_states', state_rows),
+         len(state_rows), t.root, ptr(ident + '_rules', rule_rows),
+         ptr(ident + '_actions', action_rows), ptr(ident + '_ops', op_rows),
+         ptr(ident + '_retypes', retype_rows), len(retype_rows), root_lexer, language_lexer))
+    out.append('namespace {\n')
+    return ''.join(out)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + '.tmp', 'w', encoding='utf-8') as f:
+        f.write(text)
+    os.replace(path + '.tmp', path)
+
+
+HEADER = '''// Generated by syntax/gen/gen_lexers.py from Pygments %s. Do not edit.
+#include <cstdint>
+
+#include "syntax/lexer_def.h"
+
+namespace murvex::syntax {
+namespace {
+'''
+
+
+def main():
+    outdir, shards = sys.argv[1], int(sys.argv[2])
+    here = os.path.dirname(os.path.abspath(__file__))
+    load_token_types(os.path.join(here, '..', 'token.h'))
+    pcre = Pcre2()
+    built = {}
+    left_out = {}
+    order = []
+    for key, cls in lexer_classes():
+        order.append(key)
+        try:
+            built[key] = build(key, cls, pcre)
+        except Unsupported as e:
+            left_out[key] = str(e)
+        except Exception as e:  # a Pygments class we do not understand
+            left_out[key] = 'cannot be read: %s: %s' % (type(e).__name__, e)
+    # A lexer that hands text to one left out is left out too.
+    changed = True
+    while changed:
+        changed = False
+        for key in list(built):
+            for used in built[key].uses:
+                if used not in built:
+                    left_out[key] = 'hands text to %s, which is left out' % used
+                    del built[key]
+                    changed = True
+                    break
+    shipped = [k for k in PREFERRED if k in built] + \
+        [k for k in order if k in built and k not in PREFERRED]
+    lexer_index = {k: i for i, k in enumerate(shipped)}
+    state_index = {k: {s: i for i, (s, _) in enumerate(built[k].states)} for k in shipped}
+    # A using(..., state=) naming a state that does not exist leaves the lexer out.
+    bodies = [[] for _ in range(shards)]
+    sizes = [0] * shards
+    idents = {}
+    for i, key in enumerate(shipped):
+        idents[key] = 'k%s' % re.sub(r'\W', '_', key)
+        try:
+            text = emit_lexer(built[key], idents[key], lexer_index, state_index)
+        except KeyError as e:
+            raise SystemExit('gen_lexers: %s: unknown state %s' % (key, e))
+        # Each into the smallest shard so far, so that the shards compile
+        # in about the same time.
+        smallest = min(range(shards), key=lambda n: sizes[n])
+        bodies[smallest].append(text)
+        sizes[smallest] += len(text)
+    for n in range(shards):
+        write_if_changed(os.path.join(outdir, 'lexers_%d.cpp' % n),
+                         HEADER % pygments.__version__ + '\n'.join(bodies[n]) +
+                         '}  // namespace\n}  // namespace murvex::syntax\n')
+    reg = [HEADER % pygments.__version__, '}  // namespace\n']
+    for key in shipped:
+        reg.append('extern const LexerDef %s;\n' % idents[key])
+    reg.append('\nconst Lexer kShippedLexers[] = {\n')
+    for key in shipped:
+        reg.append('    {&%s},\n' % idents[key])
+    reg.append('};\nconst size_t kShippedLexerCount = %d;\n\n' % len(shipped))
+    # What selection reads, side by side, so that choosing a lexer touches
+    # a few pages of the image rather than one for every lexer.
+    reg.append('const LexerPatterns kShippedLexerPatterns[] = {\n')
+    for key in shipped:
+        t = built[key]
+        reg.append('    {%s, %s, %d},\n' % (
+            c_bytes(''.join(p + '\n' for p in t.filenames).encode('utf-8')),
+            c_bytes(''.join(p + '\n' for p in t.alias_filenames).encode('utf-8')), t.priority))
+    reg.append('};\n\n}  // namespace murvex::syntax\n')
+    write_if_changed(os.path.join(outdir, 'registry.cpp'),
+                     ''.join(reg).replace('#include "syntax/lexer_def.h"',
+                                          '#include "syntax/lexer_def.h"\n'
+                                          '#include "syntax/registry.h"'))
+    report = ['Pygments %s: %d lexers, %d shipped, %d left out\n' %
+              (pygments.__version__, len(order), len(shipped), len(left_out))]
+    for key in order:
+        if key in left_out:
+            report.append('%s (%s): %s\n' % (key, getattr(_mapping, 'LEXERS')[key][1],
+                                             left_out[key]))
+    write_if_changed(os.path.join(outdir, 'left_out.txt'), ''.join(report))
+
+
+if __name__ == '__main__':
+    main()

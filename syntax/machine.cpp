@@ -1,0 +1,579 @@
+#include "syntax/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "syntax/native.h"
+#include "syntax/registry.h"
+
+namespace murvex::syntax {
+namespace {
+
+// Bounds that keep any input from running away: PCRE2's own limits on
+// every match (a rule that hits one counts as not matching), a cap on the
+// state stack, on empty matches in a row at one position, and on lexers
+// nested through using().
+constexpr size_t kMaxStack = 1024;
+constexpr int kMaxEmptyRun = 64;
+constexpr int kMaxDepth = 8;
+constexpr uint32_t kOvectorPairs = 128;
+
+}  // namespace
+
+size_t CharLength(const char* text, size_t len, bool complete) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char c = s[0];
+  size_t n;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+  } else {
+    return 1;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    if (i >= len) return complete ? 1 : 0;
+    if ((s[i] & 0xC0) != 0x80) return 1;
+  }
+  // Overlong and surrogate forms are not characters either.
+  if (n == 3 && ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0))) return 1;
+  if (n == 4 && ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90))) return 1;
+  return n;
+}
+
+Machine::Machine(const LexerDef* def, int depth)
+    : def_(def), rt_(&LexerRuntime::For(def)), depth_(depth) {
+  stack_.push_back(def->root_state);
+}
+
+Machine::~Machine() {
+  if (md_) pcre2_match_data_free(md_);
+}
+
+void Machine::PushStates(const int16_t* ops, size_t count) {
+  if (count == 0) return;
+  stack_.clear();
+  for (size_t i = 0; i < count; ++i) stack_.push_back(static_cast<uint16_t>(ops[i]));
+}
+
+void Machine::Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
+  if (len == 0) return;
+  out.push_back({t, base + start, len});
+}
+
+bool Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                     size_t base) {
+  if (end <= start) return true;
+  const LexerDef* target = a.lexer < 0 ? def_ : kShippedLexers[a.lexer].def;
+  if (depth_ >= kMaxDepth) {
+    Emit(out, TokenType::Text, start, end - start, base);
+    return true;
+  }
+  return LexText(target, def_->ops + a.first, a.count, text_ + start, end - start, out,
+                 base + start, depth_ + 1, error_);
+}
+
+bool Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                         size_t base, const PCRE2_SIZE* ov, uint32_t pairs) {
+  switch (a.kind) {
+    case ActionKind::kNone:
+    case ActionKind::kSkip:
+    case ActionKind::kNative:
+      return true;
+    case ActionKind::kToken:
+      Emit(out, static_cast<TokenType>(a.token), start, end - start, base);
+      return true;
+    case ActionKind::kUsing:
+      return SubLex(a, out, start, end, base);
+    case ActionKind::kByGroups: {
+      // Groups in order, each clipped to what the ones before left, and the
+      // text between them given as Text, so that the tokens cover the match
+      // exactly once.
+      size_t cursor = start;
+      for (uint16_t i = 0; i < a.count; ++i) {
+        const uint32_t g = i + 1u;
+        if (g >= pairs || ov[2 * g] == PCRE2_UNSET) continue;
+        const ActionDef& child = def_->actions[a.first + i];
+        if (child.kind != ActionKind::kToken && child.kind != ActionKind::kUsing &&
+            child.kind != ActionKind::kNative) {
+          continue;
+        }
+        size_t gs = std::max<size_t>(ov[2 * g], cursor);
+        const size_t ge = ov[2 * g + 1];
+        if (ge <= gs) continue;
+        if (gs > cursor) Emit(out, TokenType::Text, cursor, gs - cursor, base);
+        if (child.kind == ActionKind::kToken) {
+          Emit(out, static_cast<TokenType>(child.token), gs, ge - gs, base);
+        } else if (child.kind == ActionKind::kNative) {
+          // The callback sees the group as its whole match.
+          const PCRE2_SIZE group_ov[2] = {gs, ge};
+          size_t ignored = gs;
+          if (!Native(child, group_ov, 1, out, base, ignored)) return false;
+        } else if (!SubLex(child, out, gs, ge, base)) {
+          return false;
+        }
+        cursor = ge;
+      }
+      if (cursor < end) Emit(out, TokenType::Text, cursor, end - cursor, base);
+      return true;
+    }
+  }
+  return true;
+}
+
+void Machine::ApplyOps(const RuleDef& rule) {
+  for (uint16_t i = 0; i < rule.ops_count; ++i) {
+    const int16_t op = def_->ops[rule.ops_first + i];
+    if (op == kOpPushTop) {
+      if (stack_.size() < kMaxStack) stack_.push_back(stack_.back());
+    } else if (op >= 0) {
+      if (stack_.size() < kMaxStack) stack_.push_back(static_cast<uint16_t>(op));
+    } else {
+      const size_t n = std::min<size_t>(static_cast<size_t>(-op), stack_.size() - 1);
+      stack_.resize(stack_.size() - n);
+    }
+  }
+}
+
+void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
+  if (def_->native != NativeKind::kRetype && def_->native != NativeKind::kLuaNames) return;
+  for (size_t i = from; i < out.size(); ++i) {
+    Span& s = out[i];
+    const std::string_view word(text_ + (s.start - base), s.len);
+    for (uint16_t r = 0; r < def_->retypes_count; ++r) {
+      const RetypeDef& rd = def_->retypes[r];
+      if (static_cast<int32_t>(s.type) == rd.from && rt_->InWords(r, word)) {
+        s.type = static_cast<TokenType>(rd.to);
+        break;
+      }
+    }
+    if (def_->native == NativeKind::kLuaNames && s.type == TokenType::Name) {
+      const size_t dot = word.find('.');
+      if (dot != std::string_view::npos) {
+        const Span whole = s;
+        out[i] = {TokenType::Name, whole.start, dot};
+        const Span rest[] = {{TokenType::Punctuation, whole.start + dot, 1},
+                             {TokenType::Name, whole.start + dot + 1, whole.len - dot - 1}};
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::begin(rest),
+                   std::end(rest));
+        // Empty halves give no tokens.
+        size_t j = i;
+        for (size_t k = i; k < i + 3; ++k) {
+          if (out[k].len != 0) out[j++] = out[k];
+        }
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j),
+                  out.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+        i = j - 1;
+      }
+    }
+  }
+}
+
+void Machine::Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base) {
+  // The callbacks follow the groups of Pygments' own patterns; should a
+  // release change those, the text still comes out exactly once.
+  std::vector<Span> fixed;
+  size_t cursor = base + from;
+  for (size_t i = first; i < out.size(); ++i) {
+    Span s = out[i];
+    const size_t end = std::min(s.start + s.len, base + to);
+    if (end <= cursor) continue;
+    if (s.start > cursor) fixed.push_back({TokenType::Text, cursor, s.start - cursor});
+    s.start = std::max(s.start, cursor);
+    s.len = end - s.start;
+    fixed.push_back(s);
+    cursor = end;
+  }
+  if (cursor < base + to) fixed.push_back({TokenType::Text, cursor, base + to - cursor});
+  out.resize(first);
+  out.insert(out.end(), fixed.begin(), fixed.end());
+}
+
+void Machine::PopStates(size_t n) { stack_.resize(stack_.size() - std::min(n, stack_.size() - 1)); }
+
+bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                     std::vector<Span>& out, size_t base, size_t& new_pos) {
+  const size_t start = ov[0], end = ov[1];
+  const size_t len = end - start;
+  const auto tok = static_cast<TokenType>(a.token);
+  auto group = [&](uint32_t g, size_t& gs, size_t& ge) {
+    if (g >= pairs || ov[2 * g] == PCRE2_UNSET) {
+      gs = ge = start;
+      return false;
+    }
+    gs = ov[2 * g];
+    ge = ov[2 * g + 1];
+    return true;
+  };
+  switch (static_cast<NativeCallback>(a.lexer)) {
+    case NativeCallback::kYamlSomething:
+      if (len == 0) return true;
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    case NativeCallback::kYamlResetIndent:
+      indent_stack_.clear();
+      indent_ = -1;
+      next_indent_ = 0;
+      block_scalar_indent_ = -1;
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    case NativeCallback::kYamlSaveIndent: {
+      size_t text_len = len;
+      if (a.first) {
+        next_indent_ = static_cast<int>(len);
+        if (next_indent_ < indent_) {
+          while (next_indent_ < indent_) {
+            if (indent_stack_.empty()) {
+              indent_ = -1;
+              break;
+            }
+            indent_ = indent_stack_.back();
+            indent_stack_.pop_back();
+          }
+          if (next_indent_ > indent_) {
+            // Python's text[:indent], where an indent of -1 counts from the end.
+            text_len = indent_ >= 0 ? std::min(len, static_cast<size_t>(indent_))
+                                    : (len == 0 ? 0 : len - 1);
+          }
+        }
+      } else {
+        next_indent_ += static_cast<int>(len);
+      }
+      Emit(out, tok, start, text_len, base);
+      Emit(out, static_cast<TokenType>(a.count), start + text_len, len - text_len, base);
+      new_pos = end;
+      return true;
+    }
+    case NativeCallback::kYamlSetIndent:
+      if (indent_ < next_indent_) {
+        indent_stack_.push_back(indent_);
+        indent_ = next_indent_;
+      }
+      if (!a.first) next_indent_ += static_cast<int>(len);
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    case NativeCallback::kYamlSetBlockScalarIndent: {
+      block_scalar_indent_ = -1;
+      if (len == 0) return true;
+      size_t gs, ge;
+      if (group(1, gs, ge) && ge > gs) {
+        int increment = 0;
+        for (size_t i = gs; i < ge && i < gs + 6; ++i) {
+          if (text_[i] >= '0' && text_[i] <= '9') increment = increment * 10 + (text_[i] - '0');
+        }
+        block_scalar_indent_ = std::max(indent_, 0) + increment;
+      }
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    }
+    case NativeCallback::kYamlBlockScalarEmptyLine: {
+      const auto block = static_cast<size_t>(block_scalar_indent_);
+      if (block_scalar_indent_ < 0 || len <= block) {
+        Emit(out, tok, start, len, base);
+      } else {
+        Emit(out, tok, start, block, base);
+        Emit(out, static_cast<TokenType>(a.count), start + block, len - block, base);
+      }
+      new_pos = end;
+      return true;
+    }
+    case NativeCallback::kYamlBlockScalarIndent:
+      if (block_scalar_indent_ < 0) {
+        if (static_cast<int>(len) <= std::max(indent_, 0)) {
+          PopStates(2);
+          return true;
+        }
+        block_scalar_indent_ = static_cast<int>(len);
+      } else if (static_cast<int>(len) < block_scalar_indent_) {
+        PopStates(2);
+        return true;
+      }
+      if (len == 0) return true;
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    case NativeCallback::kYamlPlainScalarIndent:
+      if (static_cast<int>(len) <= indent_) {
+        PopStates(2);
+        return true;
+      }
+      if (len == 0) return true;
+      Emit(out, tok, start, len, base);
+      new_pos = end;
+      return true;
+    case NativeCallback::kRubyHeredoc: {
+      // 1: <<, <<- or <<~; 2, 4: quotes; 3: the name; 5: the rest of the line,
+      // lexed on from the current state before the heredoc bodies.
+      size_t g[6][2];
+      for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
+      Emit(out, TokenType::Operator, g[1][0], g[1][1] - g[1][0], base);
+      Emit(out, TokenType::LiteralStringHeredoc, g[2][0], g[2][1] - g[2][0], base);
+      Emit(out, TokenType::LiteralStringDelimiter, g[3][0], g[3][1] - g[3][0], base);
+      Emit(out, TokenType::LiteralStringHeredoc, g[4][0], g[4][1] - g[4][0], base);
+      const std::string_view opener(text_ + g[1][0], g[1][1] - g[1][0]);
+      heredocs_.emplace_back(opener == "<<-" || opener == "<<~",
+                             std::string(text_ + g[3][0], g[3][1] - g[3][0]));
+      const bool outermost = heredocs_.size() == 1;
+      const size_t saved_len = len_;
+      if (heredocs_.size() < 100) {
+        pos_ = g[5][0];
+        len_ = g[5][1];
+        for (;;) {
+          const Step step = Run(out, base);
+          if (step == Step::kError) return false;
+          if (step != Step::kProgress) break;
+        }
+      } else {
+        Emit(out, TokenType::LiteralStringHeredoc, g[5][0], g[5][1] - g[5][0], base);
+      }
+      len_ = saved_len;
+      pos_ = start;  // Run() moves it on from here
+      new_pos = end;
+      if (outermost) {
+        size_t at = end;
+        for (const auto& [tolerant, name] : heredocs_) {
+          std::vector<Span> lines;
+          bool found = false;
+          while (at < len_) {
+            const char* nl = static_cast<const char*>(memchr(text_ + at, '\n', len_ - at));
+            if (nl == nullptr) break;
+            const size_t line_end = static_cast<size_t>(nl - text_) + 1;
+            std::string_view check(text_ + at, line_end - at);
+            const size_t last = check.find_last_not_of(" \t\n\r\f\v");
+            check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
+            if (tolerant) {
+              const size_t first = check.find_first_not_of(" \t\n\r\f\v");
+              check = first == std::string_view::npos ? std::string_view() : check.substr(first);
+            }
+            if (check == name) {
+              out.insert(out.end(), lines.begin(), lines.end());
+              Emit(out, TokenType::LiteralStringDelimiter, at, line_end - at, base);
+              at = line_end;
+              found = true;
+              break;
+            }
+            lines.push_back({TokenType::LiteralStringHeredoc, base + at, line_end - at});
+            at = line_end;
+          }
+          if (!found) at = new_pos;  // no terminator: the lines are lexed as code
+          new_pos = at;
+        }
+        heredocs_.clear();
+      }
+      return true;
+    }
+    case NativeCallback::kMarkdownCodeBlock: {
+      size_t g[6][2];
+      for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
+      Emit(out, TokenType::LiteralStringBacktick, g[1][0], g[1][1] - g[1][0], base);
+      Emit(out, TokenType::LiteralStringBacktick, g[2][0], g[2][1] - g[2][0], base);
+      Emit(out, TokenType::Text, g[3][0], g[3][1] - g[3][0], base);
+      const LexerDef* lexer =
+          FindByAlias(Strip(std::string_view(text_ + g[2][0], g[2][1] - g[2][0])));
+      if (lexer == nullptr || depth_ >= kMaxDepth) {
+        Emit(out, TokenType::LiteralString, g[4][0], g[4][1] - g[4][0], base);
+      } else if (!LexText(lexer, nullptr, 0, text_ + g[4][0], g[4][1] - g[4][0], out,
+                          base + g[4][0], depth_ + 1, error_)) {
+        return false;
+      }
+      Emit(out, TokenType::LiteralStringBacktick, g[5][0], g[5][1] - g[5][0], base);
+      new_pos = end;
+      return true;
+    }
+    case NativeCallback::kRstSourceCode: {
+      size_t g[12][2];
+      for (uint32_t i = 1; i <= 11; ++i) group(i, g[i][0], g[i][1]);
+      constexpr TokenType kHeader[] = {TokenType::Punctuation,  TokenType::Text,
+                                       TokenType::OperatorWord, TokenType::Punctuation,
+                                       TokenType::Text,         TokenType::Keyword,
+                                       TokenType::Text};
+      for (uint32_t i = 1; i <= 7; ++i) Emit(out, kHeader[i - 1], g[i][0], g[i][1] - g[i][0], base);
+      const LexerDef* lexer =
+          FindByAlias(Strip(std::string_view(text_ + g[6][0], g[6][1] - g[6][0])));
+      const size_t code = g[8][0];
+      if (lexer == nullptr || depth_ >= kMaxDepth) {
+        Emit(out, TokenType::LiteralString, code, end - code, base);
+        new_pos = end;
+        return true;
+      }
+      // Each line longer than the indentation gives the indentation as Text
+      // and the rest to the lexer.
+      const size_t indent = g[8][1] - g[8][0];
+      std::vector<Span> merged;
+      std::vector<Piece> pieces;
+      for (size_t at = code; at < end;) {
+        const char* nl = static_cast<const char*>(memchr(text_ + at, '\n', end - at));
+        const size_t line_end = nl ? static_cast<size_t>(nl - text_) + 1 : end;
+        size_t chars = 0;
+        for (size_t i = at; i < line_end; ++i)
+          chars += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+        size_t body = at;
+        if (chars > indent) {
+          merged.push_back({TokenType::Text, at, indent});
+          body = at + indent;
+        }
+        if (!pieces.empty() && pieces.back().start + pieces.back().len == body) {
+          pieces.back().len += line_end - body;
+        } else {
+          pieces.push_back({body, line_end - body});
+        }
+        at = line_end;
+      }
+      if (!LexPieces(lexer, text_, pieces, merged, 0, depth_, error_)) return false;
+      std::stable_sort(merged.begin(), merged.end(),
+                       [](const Span& x, const Span& y) { return x.start < y.start; });
+      for (const Span& sp : merged) Emit(out, sp.type, sp.start, sp.len, base);
+      new_pos = end;
+      return true;
+    }
+  }
+  return true;
+}
+
+bool Machine::Segment() {
+  if (seg_invalid_ && pos_ > seg_end_) {
+    // Past the invalid byte: a new stretch starts here.
+    seg_start_ = seg_end_ = pos_;
+    seg_invalid_ = false;
+  }
+  if (seg_end_ < pos_) seg_end_ = pos_;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  while (!seg_invalid_ && seg_end_ < len_) {
+    if (s[seg_end_] < 0x80) {
+      ++seg_end_;
+      continue;
+    }
+    const size_t n = CharLength(text_ + seg_end_, len_ - seg_end_, complete_);
+    if (n == 0) break;  // a character cut by the end of the text read so far
+    if (n == 1) {
+      seg_invalid_ = true;
+      break;
+    }
+    seg_end_ += n;
+  }
+  return pos_ < std::min(seg_end_, len_);
+}
+
+Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
+  if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
+  Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
+  if (!state.ok()) {
+    error_ = state.message();
+    return Step::kError;
+  }
+  if (md_ == nullptr) md_ = pcre2_match_data_create(kOvectorPairs, nullptr);
+  const StateDef& st = def_->states[stack_.back()];
+  const bool in_segment = Segment();
+  // The segment ends where the subject does (not at an invalid byte): more
+  // text may still change a match.
+  const bool open_end = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
+  const size_t seg_end = std::min(seg_end_, len_);
+  if (!in_segment && open_end) return Step::kNeedMore;
+  const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  const std::vector<pcre2_code*>& res = *state.value();
+  PCRE2_SIZE ov[2 * kOvectorPairs];
+  const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
+  const size_t state_index = stack_.back();
+  for (size_t r = 0; in_segment && r < res.size(); ++r) {
+    // A rule whose match cannot begin with this byte is not tried: most
+    // rules fail on their first byte, and a call costs more than the test.
+    if (const uint8_t* map = rt_->StartMap(state_index, r);
+        map != nullptr && !(map[here / 8] & (1u << (here % 8)))) {
+      continue;
+    }
+    int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                         seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                       seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md_,
+                       MatchContext());
+    }
+    if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
+    if (rc < 0) continue;  // no match, or a limit reached
+    {
+      // Offsets of the subject, not of the segment.
+      const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
+      const uint32_t n = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
+      for (uint32_t i = 0; i < 2 * n; ++i) {
+        ov[i] = raw[i] == PCRE2_UNSET ? PCRE2_UNSET : raw[i] + seg_start_;
+      }
+    }
+    const RuleDef& rule = def_->rules[st.rules_first + r];
+    const ActionDef& action = def_->actions[rule.action];
+    const uint32_t pairs = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
+    if (action.kind == ActionKind::kNative) {
+      // The callback moves the position (or not) and may change the stack.
+      const size_t depth_before = stack_.size();
+      const uint16_t top_before = stack_.back();
+      const size_t first = out.size();
+      size_t new_pos = pos_;
+      if (!Native(action, ov, pairs, out, base, new_pos)) return Step::kError;
+      const bool moved = new_pos != pos_ || stack_.size() != depth_before ||
+                         stack_.back() != top_before || rule.ops_count != 0;
+      if (!moved || (new_pos == pos_ && ++empty_run_ > kMaxEmptyRun)) {
+        out.resize(first);
+        continue;
+      }
+      Cover(out, first, pos_, new_pos, base);
+      if (new_pos != pos_) empty_run_ = 0;
+      pos_ = new_pos;
+      ApplyOps(rule);
+      return Step::kProgress;
+    }
+    // A rule without action of an extended lexer consumes nothing.
+    const size_t end =
+        def_->extended && action.kind == ActionKind::kNone ? pos_ : static_cast<size_t>(ov[1]);
+    if (end == pos_) {
+      // An empty match moves nothing: without a state change it would
+      // repeat for ever, and state changes alone may cycle.
+      if (rule.ops_count == 0 || ++empty_run_ > kMaxEmptyRun) continue;
+    } else {
+      empty_run_ = 0;
+    }
+    const size_t first = out.size();
+    if (!EmitAction(action, out, pos_, end, base, ov, pairs)) {
+      return Step::kError;
+    }
+    Retype(out, first, base);
+    pos_ = end;
+    ApplyOps(rule);
+    return Step::kProgress;
+  }
+  // No rule matched: a line feed resets the stack to "root", anything else
+  // is one character of Error.
+  empty_run_ = 0;
+  if (text_[pos_] == '\n') {
+    stack_.assign(1, def_->root_state);
+    Emit(out, def_->extended ? TokenType::Text : TokenType::TextWhitespace, pos_, 1, base);
+    ++pos_;
+    return Step::kProgress;
+  }
+  const size_t n = CharLength(text_ + pos_, len_ - pos_, complete_);
+  if (n == 0) return Step::kNeedMore;
+  Emit(out, TokenType::Error, pos_, n, base);
+  pos_ += n;
+  return Step::kProgress;
+}
+
+bool Machine::RunAll(std::vector<Span>& out, size_t base) {
+  for (;;) {
+    switch (Run(out, base)) {
+      case Step::kProgress:
+        break;
+      case Step::kEnd:
+      case Step::kNeedMore:  // cannot happen on a complete subject
+        return true;
+      case Step::kError:
+        return false;
+    }
+  }
+}
+
+}  // namespace murvex::syntax

@@ -1,0 +1,114 @@
+// The lexing machine: Pygments' RegexLexer loop over one subject text. The
+// subject may be the window of a longer text still being read (complete =
+// false); a step that would need text beyond it says so instead of deciding.
+//
+// Internal to the engine (tokenise.cpp, the native lexers).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "syntax/lexer_def.h"
+#include "syntax/runtime.h"
+#include "syntax/token.h"
+
+namespace murvex::syntax {
+
+// A token as the machine emits it: a span of its subject.
+struct Span {
+  TokenType type;
+  size_t start;
+  size_t len;
+};
+
+class Machine {
+ public:
+  enum class Step { kProgress, kNeedMore, kEnd, kError };
+
+  // A machine for def starting with the state stack [root] (or the states
+  // of ops [first, first + count) above root, as using(..., state=) gives).
+  // depth counts nested lexers, to bound using(this) recursion.
+  Machine(const LexerDef* def, int depth = 0);
+  void PushStates(const int16_t* ops, size_t count);
+
+  // The subject: text[0, len); positions are offsets into it.
+  void SetSubject(const char* text, size_t len, bool complete) {
+    text_ = text;
+    len_ = len;
+    complete_ = complete;
+  }
+  size_t pos() const { return pos_; }
+  // Moves the subject's origin forward by n bytes (text before it forgotten).
+  void Rebase(size_t n) {
+    pos_ -= n;
+    seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
+    seg_end_ -= n;
+  }
+
+  // One match (or one recovery character) at pos(), its tokens appended to
+  // out with starts offset by base. kError leaves the message in error().
+  Step Run(std::vector<Span>& out, size_t base);
+  const std::string& error() const { return error_; }
+
+  // Lexes the complete text[0, len) with def from its state stack, all
+  // tokens appended to out at base. False with error() on a failure to
+  // prepare a state.
+  bool RunAll(std::vector<Span>& out, size_t base);
+
+ private:
+  void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base);
+  bool EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base,
+                  const PCRE2_SIZE* ov, uint32_t pairs);
+  bool SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
+  void ApplyOps(const RuleDef& rule);
+  // A callback of NativeCallback; sets new_pos where it moves the position.
+  bool Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
+              size_t base, size_t& new_pos);
+  void PopStates(size_t n);
+  // Makes the spans from index first cover [from, to) exactly once: gaps
+  // become Text, overlaps and overhangs are cut.
+  static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
+  void Retype(std::vector<Span>& out, size_t from, size_t base);
+
+  const LexerDef* def_;
+  LexerRuntime* rt_;
+  int depth_;
+  std::vector<uint16_t> stack_;
+  const char* text_ = nullptr;
+  size_t len_ = 0;
+  bool complete_ = true;
+  size_t pos_ = 0;
+  int empty_run_ = 0;
+  // The stretch of valid UTF-8 around pos_ that patterns see: from after the
+  // last invalid byte before it to seg_end_, where checking stopped (at an
+  // invalid byte when seg_invalid_, else at the end of what was checked).
+  size_t seg_start_ = 0;
+  size_t seg_end_ = 0;
+  bool seg_invalid_ = false;
+  // Extends the checked stretch as far as the subject goes; true when pos_
+  // lies inside it (false: pos_ is at an invalid byte or needs more text).
+  bool Segment();
+  pcre2_match_data* md_ = nullptr;
+  std::string error_;
+
+  // YAML's indentation context.
+  std::vector<int> indent_stack_;
+  int indent_ = -1;
+  int next_indent_ = 0;
+  int block_scalar_indent_ = -1;  // -1: none
+  // Ruby's pending heredocs: whether the terminator may be indented, and it.
+  std::vector<std::pair<bool, std::string>> heredocs_;
+
+ public:
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+};
+
+// The length of the character at text[0, len): its UTF-8 sequence when
+// valid, otherwise 1. 0 when the sequence may continue past len.
+size_t CharLength(const char* text, size_t len, bool complete);
+
+}  // namespace murvex::syntax

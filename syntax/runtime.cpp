@@ -1,0 +1,171 @@
+#include "syntax/runtime.h"
+
+#include <unordered_map>
+
+#include "syntax/serialised.h"
+#include "syntax/token.h"
+
+namespace murvex::syntax {
+
+uint32_t EngineCompileOptions() {
+  // UTF with Unicode properties for \w, \d, \b as Python's str patterns have
+  // them. Subjects are checked by the machine, which matches only within
+  // valid stretches of the text: PCRE2's own tolerance of invalid UTF-8
+  // scans the whole subject on every match.
+  // Every match is anchored at the machine's position; said at compile time
+  // rather than per match, where JIT-compiled code would not take it.
+  return PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED;
+}
+
+uint32_t PcreOptions(uint32_t o) {
+  uint32_t p = 0;
+  if (o & kRuleCaseless) p |= PCRE2_CASELESS;
+  if (o & kRuleMultiline) p |= PCRE2_MULTILINE;
+  if (o & kRuleDotAll) p |= PCRE2_DOTALL;
+  if (o & kRuleExtended) p |= PCRE2_EXTENDED;
+  return p;
+}
+
+Result<pcre2_code*> CompilePattern(std::string_view pattern, uint32_t rule_options) {
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* re =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                    EngineCompileOptions() | PcreOptions(rule_options), &code, &offset, nullptr);
+  if (re == nullptr) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(code, buf, sizeof buf);
+    return Error{std::string(reinterpret_cast<const char*>(buf)) + " at offset " +
+                 std::to_string(offset)};
+  }
+  return re;
+}
+
+LexerRuntime::LexerRuntime(const LexerDef* def)
+    : def_(def),
+      states_(def->states_count),
+      words_(def->retypes_count),
+      maps_(def->states_count, nullptr) {}
+
+LexerRuntime::~LexerRuntime() {
+  for (auto& s : states_) {
+    if (!s) continue;
+    for (pcre2_code* re : *s) pcre2_code_free(re);
+  }
+}
+
+namespace {
+using Runtimes = std::unordered_map<const LexerDef*, std::unique_ptr<LexerRuntime>>;
+bool jit = false;
+
+Runtimes& AllRuntimes() {
+  // Built on first use: a run that lexes nothing pays nothing.
+  static auto* runtimes = new Runtimes;
+  return *runtimes;
+}
+}  // namespace
+
+// Bounds that keep any input from running away.
+constexpr uint32_t kMatchLimit = 2'000'000;
+constexpr uint32_t kDepthLimit = 20'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+
+pcre2_match_context* MatchContext() {
+  static pcre2_match_context* ctx = [] {
+    pcre2_match_context* c = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(c, kMatchLimit);
+    pcre2_set_depth_limit(c, kDepthLimit);
+    pcre2_set_heap_limit(c, kHeapLimitKiB);
+    return c;
+  }();
+  return ctx;
+}
+
+void LexerRuntime::SetJit(bool on) {
+  if (on && !jit) {
+    // Deep recursions of JIT-compiled patterns need more than the default
+    // 32 KiB of stack; a match that still runs out is retried without JIT.
+    static pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(MatchContext(), nullptr, stack);
+    for (auto& [def, rt] : AllRuntimes()) {
+      for (auto& state : rt->states_) {
+        if (!state) continue;
+        for (pcre2_code* re : *state) {
+          pcre2_jit_compile(re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        }
+      }
+    }
+  }
+  jit = on;
+}
+bool LexerRuntime::Jit() { return jit; }
+
+void LexerRuntime::Forget(const LexerDef* def) { AllRuntimes().erase(def); }
+
+LexerRuntime& LexerRuntime::For(const LexerDef* def) {
+  auto& slot = AllRuntimes()[def];
+  if (!slot) slot = std::make_unique<LexerRuntime>(def);
+  return *slot;
+}
+
+bool LexerRuntime::Decode(size_t s, std::vector<pcre2_code*>& out) {
+  if (def_->index < 0) return false;
+  const uint8_t* maps = nullptr;
+  const std::span<const uint8_t> blob = SerialisedState(static_cast<size_t>(def_->index), s, &maps);
+  const uint16_t rules = def_->states[s].rules_count;
+  if (blob.empty() || pcre2_serialize_get_number_of_codes(blob.data()) != rules) return false;
+  out.resize(rules);
+  if (pcre2_serialize_decode(out.data(), rules, blob.data(), nullptr) != rules) {
+    out.clear();
+    return false;
+  }
+  if (jit) {
+    for (pcre2_code* re : out) pcre2_jit_compile(re, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+  }
+  maps_[s] = maps;
+  return true;
+}
+
+Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
+  if (states_[s]) return states_[s].get();
+  const StateDef& st = def_->states[s];
+  auto compiled = std::make_unique<std::vector<pcre2_code*>>();
+  if (Decode(s, *compiled)) {
+    states_[s] = std::move(compiled);
+    return states_[s].get();
+  }
+  compiled->reserve(st.rules_count);
+  for (size_t r = 0; r < st.rules_count; ++r) {
+    const RuleDef& rule = def_->rules[st.rules_first + r];
+    Result<pcre2_code*> re =
+        CompilePattern({def_->strings + rule.pattern, rule.pattern_len}, rule.options);
+    if (!re.ok()) {
+      for (pcre2_code* c : *compiled) pcre2_code_free(c);
+      return Error{"the lexer cannot be prepared: " + std::string(def_->name) + " state " +
+                   std::string(def_->strings + st.name, st.name_len) + " rule " +
+                   std::to_string(r + 1) + ": " + re.message()};
+    }
+    if (jit) pcre2_jit_compile(re.value(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    compiled->push_back(re.value());
+  }
+  states_[s] = std::move(compiled);
+  return states_[s].get();
+}
+
+bool LexerRuntime::InWords(size_t r, std::string_view word) {
+  if (!words_[r]) {
+    const RetypeDef& rd = def_->retypes[r];
+    auto set = std::make_unique<std::unordered_set<std::string_view>>();
+    std::string_view all(def_->strings + rd.words, rd.words_len);
+    while (!all.empty()) {
+      const size_t nl = all.find('\n');
+      set->insert(all.substr(0, nl));
+      if (nl == std::string_view::npos) break;
+      all.remove_prefix(nl + 1);
+    }
+    words_[r] = std::move(set);
+  }
+  return words_[r]->count(word) != 0;
+}
+
+}  // namespace murvex::syntax

@@ -1,0 +1,90 @@
+// The prepared side of a lexer: its states' compiled patterns and its word
+// sets, built on first use and kept for the rest of the run.
+//
+// Internal to the engine. Not thread-safe: the program lexes on one thread.
+#pragma once
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/result.h"
+#include "syntax/lexer_def.h"
+
+namespace murvex::syntax {
+
+// The most characters that any shipped pattern looks behind its match start;
+// the engine keeps this much text before its position (checked by a test
+// that prepares every pattern).
+inline constexpr size_t kMaxLookBehind = 255;
+
+class LexerRuntime {
+ public:
+  // The runtime of def, created on first use.
+  static LexerRuntime& For(const LexerDef* def);
+  // Drops def's runtime, for tables that do not live for the whole run
+  // (tests build their own).
+  static void Forget(const LexerDef* def);
+
+  const LexerDef* def() const { return def_; }
+
+  // The compiled patterns of state s (one per rule, in order), compiled on
+  // first use. Error: "the lexer cannot be prepared: LEXER state STATE rule
+  // N: REASON".
+  Result<const std::vector<pcre2_code*>*> State(size_t s);
+
+  // Whether patterns are also JIT-compiled: turning it on compiles the
+  // states prepared so far, of every lexer, and those prepared later. JIT
+  // compiling costs about seven times the decoding of a state, so the stream
+  // turns it on only once it has lexed enough text to repay it.
+  static void SetJit(bool on);
+  static bool Jit();
+
+  // The bytes that can begin a match of rule r of state s (which must have
+  // been prepared): a 256-bit map, or nullptr when any byte may.
+  const uint8_t* StartMap(size_t s, size_t r) const {
+    const uint8_t* m = maps_[s];
+    return m != nullptr && m[33 * r] ? m + 33 * r + 1 : nullptr;
+  }
+
+  // True when word is in the set of retype r.
+  bool InWords(size_t r, std::string_view word);
+
+  explicit LexerRuntime(const LexerDef* def);
+  ~LexerRuntime();
+
+ private:
+  // The patterns of state s from the build's serialised ones; false when
+  // there are none for it (or they do not fit the linked PCRE2).
+  bool Decode(size_t s, std::vector<pcre2_code*>& out);
+
+  const LexerDef* def_;
+  std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
+  std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
+  std::vector<const uint8_t*> maps_;  // per state: its rules' start maps, or nullptr
+};
+
+// The match context that every match runs under: PCRE2's match, depth and
+// heap limits (a rule that hits one counts as not matching), and a JIT stack
+// once JIT is on.
+pcre2_match_context* MatchContext();
+
+// The options every pattern is compiled with, beside its own.
+uint32_t EngineCompileOptions();
+// The PCRE2 compile options for a rule's option bits (kRuleCaseless, ...).
+uint32_t PcreOptions(uint32_t rule_options);
+
+inline constexpr uint32_t kRuleCaseless = 1;
+inline constexpr uint32_t kRuleMultiline = 2;
+inline constexpr uint32_t kRuleDotAll = 4;
+inline constexpr uint32_t kRuleExtended = 8;
+
+// Compiles one pattern as the engine does; the error text on failure.
+Result<pcre2_code*> CompilePattern(std::string_view pattern, uint32_t rule_options);
+
+}  // namespace murvex::syntax

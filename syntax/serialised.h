@@ -1,0 +1,30 @@
+// Patterns compiled at build time: the PCRE2 patterns of every state of
+// every shipped lexer, serialised by syntax/serialise_patterns into the
+// program image, so that preparing a state decodes bytes instead of
+// compiling its patterns (about a hundred times cheaper).
+//
+// Layout (native byte order; the build writes it for its own machine):
+//   uint32 lexer count L; uint32 first[L + 1]: index of each lexer's first
+//   entry; then entries { uint32 offset, uint32 size, uint32 maps } from the
+//   start of the data, one per state (size 0: none); then the blobs of
+//   pcre2_serialize_encode, 8-byte aligned, each followed (at maps) by one
+//   start map per rule: a byte 1 when the map is known, then 32 bytes, a bit
+//   for each byte that can begin a match.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace murvex::syntax {
+
+// The embedded data; empty where none was built in.
+std::span<const uint8_t> SerialisedPatterns();
+
+// The serialised patterns of state s of shipped lexer index, or an empty
+// span (then the patterns are compiled). A blob that does not fit the
+// linked PCRE2 is refused by its decoder, and the patterns are compiled.
+std::span<const uint8_t> SerialisedState(size_t lexer_index, size_t s,
+                                         const uint8_t** maps = nullptr);
+
+}  // namespace murvex::syntax

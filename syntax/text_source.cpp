@@ -1,0 +1,105 @@
+#include "syntax/text_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/syserror.h"
+
+namespace murvex::syntax {
+
+TextSource::TextSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+TextSource::~TextSource() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Result<std::unique_ptr<TextSource>> TextSource::Open(std::string_view path) {
+  std::string p(path);
+  const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error{SysError("open", p, errno)};
+  std::unique_ptr<TextSource> src(new TextSource(fd, std::move(p)));
+  if (Status s = src->Fill(); !s.ok()) return s;
+  return src;
+}
+
+std::unique_ptr<TextSource> TextSource::FromString(std::string text, size_t block) {
+  std::unique_ptr<TextSource> src(new TextSource(-1, ""));
+  src->block_ = block == 0 ? 1 : block;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  src->pending_ = std::move(out);
+  src->eof_ = true;
+  return src;
+}
+
+// Reads one block from the file into pending_, normalised. At the end of the
+// file a held CR is released as an LF.
+Status TextSource::Fill() {
+  if (!error_.empty()) return Error{error_};
+  if (eof_) return Status::Ok();
+  char block[kBlockSize];
+  ssize_t n;
+  do {
+    n = read(fd_, block, sizeof block);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    error_ = SysError("read", path_, errno);
+    return Error{error_};
+  }
+  if (n == 0) {
+    eof_ = true;
+    if (held_cr_) pending_.push_back('\n');
+    held_cr_ = false;
+    close(fd_);
+    fd_ = -1;
+    return Status::Ok();
+  }
+  size_t i = 0;
+  if (held_cr_) {
+    pending_.push_back('\n');
+    held_cr_ = false;
+    if (block[0] == '\n') i = 1;
+  }
+  const size_t len = static_cast<size_t>(n);
+  while (i < len) {
+    const void* cr = memchr(block + i, '\r', len - i);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - block) : len;
+    pending_.append(block + i, end - i);
+    if (!cr) break;
+    if (end + 1 == len) {
+      held_cr_ = true;  // an LF may open the next block
+      break;
+    }
+    pending_.push_back('\n');
+    i = end + 1;
+    if (block[i] == '\n') ++i;
+  }
+  return Status::Ok();
+}
+
+Result<bool> TextSource::ReadMore(std::string& out) {
+  while (pending_pos_ == pending_.size()) {
+    pending_.clear();
+    pending_pos_ = 0;
+    if (eof_) return false;
+    if (Status s = Fill(); !s.ok()) return s;
+  }
+  const size_t n = std::min(block_, pending_.size() - pending_pos_);
+  out.append(pending_, pending_pos_, n);
+  pending_pos_ += n;
+  return true;
+}
+
+}  // namespace murvex::syntax

@@ -1,0 +1,99 @@
+#include "syntax/text_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/testing/scratch_dir.h"
+
+namespace murvex::syntax {
+namespace {
+
+// Everything the source gives, or the error text.
+std::string ReadAll(TextSource& src) {
+  std::string out;
+  for (;;) {
+    Result<bool> more = src.ReadMore(out);
+    if (!more.ok()) return "error: " + more.message();
+    if (!more.value()) return out;
+  }
+}
+
+TEST(TextSourceTest, LineEndingsBecomeLineFeedsWhereverBlocksFall) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\rb\r", "a\nb\n"},
+      {"a\r\r\nb", "a\n\nb"},
+      {"\r\n\r\n", "\n\n"},
+      {"\n\r", "\n\n"},
+      {"no breaks", "no breaks"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    for (size_t block : {size_t{1}, size_t{2}, size_t{3}, TextSource::kBlockSize}) {
+      auto src = TextSource::FromString(c.in, block);
+      EXPECT_EQ(ReadAll(*src), c.want) << "block " << block;
+    }
+  }
+}
+
+TEST(TextSourceTest, CrAtTheEndOfAFileBlockWaitsForTheNext) {
+  testing::ScratchDir dir("text-source");
+  ASSERT_TRUE(dir.ok());
+  const std::string head(TextSource::kBlockSize - 1, 'a');
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {head + "\r\nb", head + "\nb"},  // CR LF split over two blocks
+      {head + "\rb", head + "\nb"},    // lone CR at a block's end
+      {head + "\r", head + "\n"},      // lone CR at the end of the file
+      {head + "x\r\n", head + "x\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("f", c.in);
+    auto src = TextSource::Open(path);
+    ASSERT_TRUE(src.ok()) << src.message();
+    EXPECT_EQ(ReadAll(*src.value()), c.want);
+  }
+}
+
+TEST(TextSourceTest, OpenAndReadErrorsNameTheOperationAndPath) {
+  testing::ScratchDir dir("text-source");
+  ASSERT_TRUE(dir.ok());
+  auto missing = TextSource::Open(dir.Path("missing"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "open " + dir.Path("missing") + ": no such file or directory");
+  auto directory = TextSource::Open(dir.path());
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.message(), "read " + dir.path() + ": is a directory");
+}
+
+TEST(TextSourceTest, AFileThatShrinksOrGrowsWhileReadGivesWhatReadingFound) {
+  testing::ScratchDir dir("text-source");
+  ASSERT_TRUE(dir.ok());
+  const std::string path = dir.Write("f", std::string(5 * TextSource::kBlockSize, 'x'));
+  auto src = TextSource::Open(path);
+  ASSERT_TRUE(src.ok());
+  ASSERT_EQ(truncate(path.c_str(), 10), 0);
+  std::string got = ReadAll(*src.value());
+  // The first block was read before the cut; nothing after it.
+  EXPECT_EQ(got, std::string(TextSource::kBlockSize, 'x'));
+
+  const std::string grow = dir.Write("g", "start\n");
+  auto src2 = TextSource::Open(grow);
+  ASSERT_TRUE(src2.ok());
+  {
+    FILE* f = fopen(grow.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    fputs("more\r\n", f);
+    fclose(f);
+  }
+  // The end had not been seen yet, so the text goes on to what was added.
+  EXPECT_EQ(ReadAll(*src2.value()), "start\nmore\n");
+}
+
+}  // namespace
+}  // namespace murvex::syntax

@@ -1,0 +1,311 @@
+#include "syntax/tokenise.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "syntax/lexer_def.h"
+#include "syntax/machine.h"
+#include "syntax/native.h"
+#include "syntax/runtime.h"
+
+namespace murvex::syntax {
+namespace {
+
+struct Tok {
+  TokenType type;
+  std::string text;
+  bool operator==(const Tok&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+  return os << TokenTypeName(t.type) << " \"" << t.text << "\"";
+}
+
+std::vector<Tok> Lex(const Lexer& lexer, const std::string& text,
+                     size_t block = TextSource::kBlockSize) {
+  auto stream = Tokenise(lexer, TextSource::FromString(text, block));
+  EXPECT_TRUE(stream.ok()) << stream.message();
+  std::vector<Tok> out;
+  if (!stream.ok()) return out;
+  Token t;
+  while (stream.value()->Next(t)) out.push_back({t.type, std::string(t.text)});
+  EXPECT_TRUE(stream.value()->status().ok());
+  return out;
+}
+
+std::string Joined(const std::vector<Tok>& toks) {
+  std::string s;
+  for (const Tok& t : toks) s += t.text;
+  return s;
+}
+
+const Lexer& Named(std::string_view name) {
+  for (const Lexer& l : ShippedLexers()) {
+    if (LexerName(l) == name) return l;
+  }
+  ADD_FAILURE() << "no lexer " << name;
+  return FallbackLexer();
+}
+
+TEST(TokeniseTest, FallbackGivesTheTextUnchangedAsText) {
+  const std::vector<Tok> want = {{TokenType::Text, "line one"},
+                                 {TokenType::Text, "\n"},
+                                 {TokenType::Text, "\n"},
+                                 {TokenType::Text, "two"}};
+  EXPECT_EQ(Lex(FallbackLexer(), "line one\r\n\rtwo"), want);
+}
+
+TEST(TokeniseTest, TokensOfRealLexers) {
+  struct Case {
+    std::string_view lexer;
+    std::string text;
+    std::vector<Tok> want;  // the first tokens
+  } cases[] = {
+      {"Python",
+       "def f():\n",
+       {{TokenType::Keyword, "def"}, {TokenType::Text, " "}, {TokenType::NameFunction, "f"}}},
+      // C's names retyped from its word sets.
+      {"C",
+       "size_t n;",
+       {{TokenType::KeywordType, "size_t"},
+        {TokenType::TextWhitespace, " "},
+        {TokenType::Name, "n"}}},
+      // Lua: a library function is a builtin; other dotted names split.
+      {"Lua",
+       "string.format a.b",
+       {{TokenType::NameBuiltin, "string.format"},
+        {TokenType::Text, " "},
+        {TokenType::Name, "a"},
+        {TokenType::Punctuation, "."},
+        {TokenType::Name, "b"}}},
+      {"PHP",
+       "<?php strlen($x);",
+       {{TokenType::CommentPreproc, "<?php"},
+        {TokenType::Text, " "},
+        {TokenType::NameBuiltin, "strlen"}}},
+      {"JSON",
+       "{\"a\": 1}",
+       {{TokenType::Punctuation, "{"},
+        {TokenType::NameTag, "\"a\""},
+        {TokenType::Punctuation, ":"},
+        {TokenType::TextWhitespace, " "},
+        {TokenType::LiteralNumberInteger, "1"}}},
+      {"Ruby",
+       "x = <<EOS\nbody\nEOS\n",
+       {{TokenType::Name, "x"},
+        {TokenType::TextWhitespace, " "},
+        {TokenType::Operator, "="},
+        {TokenType::TextWhitespace, " "},
+        {TokenType::Operator, "<<"},
+        {TokenType::LiteralStringDelimiter, "EOS"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::LiteralStringHeredoc, "body\n"},
+        {TokenType::LiteralStringDelimiter, "EOS\n"}}},
+      {"Makefile",
+       "# c\nall:\n\techo hi\n",
+       {{TokenType::Comment, "# c\n"}, {TokenType::NameFunction, "all"}}},
+      {"Markdown",
+       "```python\nimport x\n```\n",
+       {{TokenType::LiteralStringBacktick, "```"},
+        {TokenType::LiteralStringBacktick, "python"},
+        {TokenType::Text, "\n"},
+        {TokenType::KeywordNamespace, "import"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Tok> got = Lex(Named(c.lexer), c.text);
+    EXPECT_EQ(Joined(got), c.text) << c.lexer;
+    if (got.size() > c.want.size()) got.resize(c.want.size());
+    EXPECT_EQ(got, c.want) << c.lexer;
+  }
+}
+
+// The tokens of a whole-text lex, the reference for streaming.
+std::vector<Tok> LexWhole(const Lexer& lexer, const std::string& text) {
+  std::vector<Span> spans;
+  std::string err;
+  EXPECT_TRUE(LexText(lexer.def, nullptr, 0, text.data(), text.size(), spans, 0, 0, err)) << err;
+  std::vector<Tok> out;
+  for (const Span& s : spans) out.push_back({s.type, text.substr(s.start, s.len)});
+  return out;
+}
+
+TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
+  const std::string python =
+      "#!/usr/bin/env python3\n"
+      "'''Doc\nstring'''\n"
+      "import os\n"
+      "class Café(object):\n"
+      "    def method(self, x=1.5e3, *a, **k):\n"
+      "        return f\"{x!r:>10} and {os.sep}\" + r'\\d+' # comment\n"
+      "\n"
+      "@decorator\n"
+      "async def g(): await h(0x1F, 0o17, 10_000)\n";
+  const std::string c =
+      "#include <stdio.h>\n/* block\n comment */\nint main(void) {\n"
+      "  const char* s = \"a\\n\";\n  return 0; // done\n}\n";
+  const std::string yaml = "---\nkey: value\nlist:\n  - a\n  - |\n    block\n    text\n";
+  const std::string html =
+      "<!doctype html>\n<p class=\"x\">a&amp;b</p>\n"
+      "<script>var x = 1;</script>\n<style>p { color: red }</style>\n";
+  struct Case {
+    std::string_view lexer;
+    std::string text;
+  } cases[] = {
+      {"Python", python},
+      {"C", c},
+      {"YAML", yaml},
+      {"HTML", html},
+      // Long enough that consumed text is forgotten on the way.
+      {"Python",
+       [&] {
+         std::string s;
+         while (s.size() < 700 * 1024) s += python;
+         return s;
+       }()},
+  };
+  for (const Case& cs : cases) {
+    const Lexer& lexer = Named(cs.lexer);
+    const std::vector<Tok> whole = LexWhole(lexer, cs.text);
+    EXPECT_EQ(Joined(whole), cs.text);
+    for (size_t block : {size_t{1}, size_t{3}, size_t{64}, TextSource::kBlockSize}) {
+      if (cs.text.size() > 100000 && block < 64) continue;  // slow, and 64 shows the same
+      EXPECT_EQ(Lex(lexer, cs.text, block), whole) << cs.lexer << " in blocks of " << block;
+    }
+  }
+}
+
+TEST(TokeniseTest, InvalidUtf8IsKeptByteForByte) {
+  const std::string texts[] = {
+      "x = '\xff'\n\xc3\n",
+      "\xe2\x82",  // a sequence cut at the end
+      "a\xed\xa0\x80"
+      "b",  // a surrogate
+      "\xf4\x90\x80\x80",
+      std::string("nul\0byte", 8),
+  };
+  for (const std::string& t : texts) {
+    for (std::string_view name : {"Python", "C", "JSON", "YAML", "Ruby"}) {
+      for (size_t block : {size_t{1}, TextSource::kBlockSize}) {
+        EXPECT_EQ(Joined(Lex(Named(name), t, block)), t) << name;
+      }
+    }
+  }
+}
+
+// A lexer of hand-written tables for the engine's own rules.
+struct TinyLexer {
+  std::string strings;
+  std::vector<StateDef> states;
+  std::vector<RuleDef> rules;
+  std::vector<ActionDef> actions;
+  std::vector<int16_t> ops;
+  LexerDef def{};
+
+  // rules: state index -> list of (pattern, token, ops).
+  struct Rule {
+    size_t state;
+    std::string pattern;
+    TokenType token;
+    std::vector<int16_t> ops;
+  };
+  TinyLexer(std::vector<std::string> state_names, std::vector<Rule> rule_list) {
+    for (const std::string& n : state_names) {
+      states.push_back(
+          {static_cast<uint32_t>(strings.size()), static_cast<uint16_t>(n.size()), 0, 0});
+      strings += n;
+    }
+    for (size_t s = 0; s < states.size(); ++s) {
+      states[s].rules_first = static_cast<uint32_t>(rules.size());
+      for (const Rule& r : rule_list) {
+        if (r.state != s) continue;
+        actions.push_back({ActionKind::kToken, static_cast<int32_t>(r.token), 0, 0, 0});
+        rules.push_back({static_cast<uint32_t>(strings.size()),
+                         static_cast<uint32_t>(r.pattern.size()), kRuleMultiline,
+                         static_cast<uint16_t>(actions.size() - 1),
+                         static_cast<uint16_t>(ops.size()), static_cast<uint16_t>(r.ops.size())});
+        strings += r.pattern;
+        ops.insert(ops.end(), r.ops.begin(), r.ops.end());
+        ++states[s].rules_count;
+      }
+    }
+    def.strings = strings.c_str();
+    def.name = "tiny";
+    def.filenames = def.alias_filenames = def.aliases = "";
+    def.states = states.data();
+    def.states_count = static_cast<uint16_t>(states.size());
+    def.rules = rules.data();
+    def.actions = actions.data();
+    def.ops = ops.data();
+    def.root_lexer = def.language_lexer = def.index = -1;
+  }
+  ~TinyLexer() { LexerRuntime::Forget(&def); }
+  Lexer lexer() const { return Lexer{&def}; }
+};
+
+TEST(TokeniseTest, NoMatchGivesAnErrorCharacterOrAtALineFeedAResetToRoot) {
+  TinyLexer tiny({"root", "inner"},
+                 {{0, "a", TokenType::Keyword, {1}}, {1, "b", TokenType::Name, {}}});
+  const std::vector<Tok> want = {
+      {TokenType::Keyword, "a"},         {TokenType::Name, "b"},
+      {TokenType::Error, "\xc3\xa9"},     // one character, not one byte
+      {TokenType::TextWhitespace, "\n"},  // back in root: "b" no longer matches
+      {TokenType::Error, "b"},           {TokenType::Keyword, "a"},
+  };
+  EXPECT_EQ(Lex(tiny.lexer(), "ab\xc3\xa9\nba"), want);
+}
+
+TEST(TokeniseTest, EmptyMatchesAndStateCyclesEnd) {
+  // An empty match without a state change, and two states that hand the
+  // position to each other without consuming anything, both at every
+  // position: each input ends as Error characters instead of a hang.
+  TinyLexer empty({"root"}, {{0, "", TokenType::Keyword, {}}});
+  TinyLexer cycle({"root", "other"},
+                  {{0, "(?=x)", TokenType::Keyword, {1}}, {1, "", TokenType::Name, {-1}}});
+  TinyLexer push({"root"}, {{0, "", TokenType::Keyword, {kOpPushTop}}});
+  for (const TinyLexer* t : {&empty, &cycle, &push}) {
+    const std::vector<Tok> got = Lex(t->lexer(), "xy\n");
+    EXPECT_EQ(Joined(got), "xy\n");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], (Tok{TokenType::Error, "x"}));
+  }
+}
+
+TEST(TokeniseTest, ARuleThatRunsAwayCountsAsNoMatch) {
+  // Catastrophic backtracking: the match limit stops each attempt.
+  TinyLexer tiny({"root"}, {{0, "(a+)+$", TokenType::Keyword, {}}, {0, "a", TokenType::Name, {}}});
+  const std::string text = std::string(40, 'a') + "b";
+  const std::vector<Tok> got = Lex(tiny.lexer(), text);
+  EXPECT_EQ(Joined(got), text);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0], (Tok{TokenType::Name, "a"}));
+}
+
+TEST(TokeniseTest, ALexerThatCannotBePreparedIsAnError) {
+  TinyLexer tiny({"root"}, {{0, "(unclosed", TokenType::Keyword, {}}});
+  auto stream = Tokenise(tiny.lexer(), TextSource::FromString("x"));
+  ASSERT_FALSE(stream.ok());
+  EXPECT_EQ(stream.message().rfind("the lexer cannot be prepared: tiny state root rule 1: ", 0), 0u)
+      << stream.message();
+}
+
+TEST(LexerTablesTest, EveryRuleOfEveryStateOfEveryLexerPrepares) {
+  for (const Lexer& lexer : ShippedLexers()) {
+    LexerRuntime& rt = LexerRuntime::For(lexer.def);
+    for (size_t s = 0; s < LexerStateCount(lexer); ++s) {
+      Result<const std::vector<pcre2_code*>*> state = rt.State(s);
+      ASSERT_TRUE(state.ok()) << state.message();
+      for (pcre2_code* re : *state.value()) {
+        uint32_t lookbehind = 0;
+        pcre2_pattern_info(re, PCRE2_INFO_MAXLOOKBEHIND, &lookbehind);
+        // The stream keeps only this much text before its position.
+        EXPECT_LE(lookbehind, kMaxLookBehind)
+            << LexerName(lexer) << " state " << LexerStateName(lexer, s);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murvex::syntax
