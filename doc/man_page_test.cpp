@@ -15,65 +15,22 @@
 #include <vector>
 
 #include "previewer/args.h"
+#include "syntax/format/formatter.h"
+#include "syntax/format/styles.h"
 #include "tests/run_binary.h"
 
 namespace murvex::testing {
 namespace {
 
 // The names that MURVEX_HIGHLIGHT_FORMATTER and MURVEX_HIGHLIGHT_STYLE
-// accept. These two functions are the one place that knows them: until the
-// highlighter's registries are linked into this test they hold the
-// program's documented lists; then they read the registries instead.
+// accept, from the highlighter's own registries.
 std::vector<std::string> ProgramFormatterNames() {
-  return {"terminal8", "terminal", "terminal16", "terminal256", "terminal16m",
-          "noop",      "json",     "tokens",     "html",        "svg"};
+  const std::vector<std::string_view> names = syntax::FormatterNames();
+  return {names.begin(), names.end()};
 }
 std::vector<std::string> ProgramStyleNames() {
-  return {"abap",
-          "algol",
-          "algol_nu",
-          "arduino",
-          "autumn",
-          "base16-snazzy",
-          "borland",
-          "bw",
-          "colorful",
-          "doom-one",
-          "doom-one2",
-          "dracula",
-          "emacs",
-          "friendly",
-          "fruity",
-          "github",
-          "hrdark",
-          "hr_high_contrast",
-          "igor",
-          "lovelace",
-          "manni",
-          "monokai",
-          "monokailight",
-          "murphy",
-          "native",
-          "nord",
-          "onesenterprise",
-          "paraiso-dark",
-          "paraiso-light",
-          "pastie",
-          "perldoc",
-          "pygments",
-          "rainbow_dash",
-          "rrt",
-          "solarized-dark",
-          "solarized-dark256",
-          "solarized-light",
-          "swapoff",
-          "tango",
-          "trac",
-          "vim",
-          "vs",
-          "vulcan",
-          "xcode-dark",
-          "xcode"};
+  const std::vector<std::string_view> names = syntax::StyleNames();
+  return {names.begin(), names.end()};
 }
 
 // Every variable that the program reads.

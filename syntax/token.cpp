@@ -37,6 +37,7 @@ constexpr Named kNames[] = {
     MURVEX_TOKEN(GenericStrong),
     MURVEX_TOKEN(GenericSubheading),
     MURVEX_TOKEN(GenericTraceback),
+    MURVEX_TOKEN(GenericUnderline),
     MURVEX_TOKEN(Keyword),
     MURVEX_TOKEN(KeywordConstant),
     MURVEX_TOKEN(KeywordDeclaration),

@@ -103,6 +103,7 @@ enum class TokenType : int32_t {
   GenericStrong,
   GenericSubheading,
   GenericTraceback,
+  GenericUnderline,  // not in Pygments' own taxonomy; styles may still set it
 
   Text = 8000,
   TextWhitespace,

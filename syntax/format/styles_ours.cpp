@@ -50,8 +50,7 @@ constexpr StyleEntry kPygments[] = {
     {T::GenericStrong, "bold"},
     {T::GenericSubheading, "bold #800080"},
     {T::GenericTraceback, "#04D"},
-    // The table this style comes from also sets an underlined GenericUnderline,
-    // a type that no lexer gives (Pygments has none); it has no entry here.
+    {T::GenericUnderline, "underline"},
     {T::TextWhitespace, "#bbbbbb"},
     {T::Error, "border:#FF0000"},
 };
