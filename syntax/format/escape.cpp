@@ -2,37 +2,13 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace murvex::syntax {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
-
-// The length of the valid UTF-8 sequence at s[i] (a byte >= 0x80) and its
-// code point; 0 when the bytes there are not one (overlong forms, surrogates
-// and values above U+10FFFF included).
-size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& code) {
-  const auto b = [&](size_t k) { return static_cast<uint8_t>(s[i + k]); };
-  const uint8_t lead = b(0);
-  size_t len;
-  uint32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2, min = 0x80, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3, min = 0x800, code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4, min = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < len) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b(k) & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
-}
 
 void AppendHex(std::string& out, std::string_view prefix, uint32_t value, int digits) {
   out += prefix;
@@ -52,7 +28,7 @@ void Walk(std::string_view text, Ascii&& ascii, Wide&& wide, Invalid&& invalid) 
       continue;
     }
     uint32_t code = 0;
-    const size_t len = DecodeUtf8(text, i, code);
+    const size_t len = Utf8SequenceLength(text.substr(i), code);
     if (len == 0) {
       invalid(c);
       ++i;
