@@ -88,7 +88,7 @@ TEST_F(DebugLogTest, PathRulesAndDirectCommand) {
 }
 
 TEST_F(DebugLogTest, ShellCommand) {
-  env_["MURVEX_DEBUG"].emplace("1");  // not "= \"1\"": g++ 12 -O2 warns falsely (-Wrestrict)
+  env_["MURVEX_DEBUG"] = "1";
   RunResult r = Murvex({"-c", Rules("inode/x-empty sh: echo %murvex-filename%\n"), "f"});
   EXPECT_EQ(r.Describe(), "exit 0");
   EXPECT_EQ(r.out, "f\n");
@@ -104,7 +104,7 @@ TEST_F(DebugLogTest, ShellCommand) {
 }
 
 TEST_F(DebugLogTest, NoConfigurationAndNoMatch) {
-  env_["MURVEX_DEBUG"].emplace("1");
+  env_["MURVEX_DEBUG"] = "1";
   RunResult r = Murvex({"-c", "", "f"});
   EXPECT_EQ(r.out, "empty\n");
   ExpectLogLines(r.err, {
