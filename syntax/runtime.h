@@ -7,6 +7,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +54,20 @@ class LexerRuntime {
     return m != nullptr && m[33 * r] ? m + 33 * r + 1 : nullptr;
   }
 
+  // The rules of state s (which must have been prepared) whose match may
+  // begin with byte b, in order: indices into Candidates(), the list ended by
+  // kEndOfCandidates. Most rules fail on their first byte, so a position
+  // tries only these; the list of a byte is made on its first use in the
+  // state. The returned offset stays valid, the pool may move: index it
+  // afresh after anything that can prepare more (a nested lexing).
+  size_t CandidatesAt(size_t s, unsigned char b) {
+    int32_t& at = (*candidates_[s])[b];
+    if (at < 0) at = static_cast<int32_t>(MakeCandidates(s, b));
+    return static_cast<size_t>(at);
+  }
+  uint16_t Candidate(size_t i) const { return pool_[i]; }
+  static constexpr uint16_t kEndOfCandidates = UINT16_MAX;
+
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
 
@@ -63,10 +79,16 @@ class LexerRuntime {
   // there are none for it (or they do not fit the linked PCRE2).
   bool Decode(size_t s, std::vector<pcre2_code*>& out);
 
+  // Appends the candidates of byte b in state s to the pool; their offset.
+  size_t MakeCandidates(size_t s, unsigned char b);
+
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
   std::vector<const uint8_t*> maps_;  // per state: its rules' start maps, or nullptr
+  // Per prepared state: each byte's offset into pool_, -1 until first use.
+  std::vector<std::unique_ptr<std::array<int32_t, 256>>> candidates_;
+  std::vector<uint16_t> pool_;
 };
 
 // The match context that every match runs under: PCRE2's match, depth and
