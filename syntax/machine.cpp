@@ -480,7 +480,6 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const std::vector<pcre2_code*>& res = *state.value();
   PCRE2_SIZE ov[2 * kOvectorPairs];
   const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
-  const bool jit = LexerRuntime::Jit();
   // Only the rules whose match can begin with this byte are tried: most
   // rules fail on their first byte, and a call costs more than the test.
   const size_t candidates = in_segment ? rt_->CandidatesAt(stack_.back(), here) : 0;
@@ -488,12 +487,13 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     const uint16_t r = rt_->Candidate(c);
     if (r == LexerRuntime::kEndOfCandidates) break;
     // Compiled code is entered directly, without pcre2_match's checks of
-    // what is known here (it costs as much as the match itself); a pattern
-    // that JIT could not compile says so and is interpreted.
+    // what is known here (they cost as much as the match itself); a pattern
+    // not JIT-compiled (not hot yet, or JIT failed) says so and is
+    // interpreted.
+    rt_->Tried(stack_.back(), c);
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
-    int rc = jit ? pcre2_jit_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags,
-                                   md_, MatchContext())
-                 : PCRE2_ERROR_JIT_BADOPTION;
+    int rc = pcre2_jit_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
+                             MatchContext());
     if (rc == PCRE2_ERROR_JIT_BADOPTION) {
       rc = pcre2_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
                        MatchContext());

@@ -82,12 +82,27 @@ pcre2_match_context* MatchContext() {
   return ctx;
 }
 
+namespace {
+// Deep recursions of JIT-compiled patterns need more than the default
+// 32 KiB of stack; a match that still runs out is retried without JIT.
+void AssignJitStack() {
+  static pcre2_jit_stack* stack = [] {
+    pcre2_jit_stack* st = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(MatchContext(), nullptr, st);
+    return st;
+  }();
+  (void)stack;
+}
+}  // namespace
+
+void LexerRuntime::MakeHot(size_t s, size_t r) {
+  AssignJitStack();
+  pcre2_jit_compile((*states_[s])[r], PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+}
+
 void LexerRuntime::SetJit(bool on) {
   if (on && !jit) {
-    // Deep recursions of JIT-compiled patterns need more than the default
-    // 32 KiB of stack; a match that still runs out is retried without JIT.
-    static pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-    pcre2_jit_stack_assign(MatchContext(), nullptr, stack);
+    AssignJitStack();
     for (auto& [def, rt] : AllRuntimes()) {
       for (auto& state : rt->states_) {
         if (!state) continue;
@@ -132,9 +147,11 @@ size_t LexerRuntime::MakeCandidates(size_t s, unsigned char b) {
   const size_t rules = states_[s]->size();
   for (size_t r = 0; r < rules; ++r) {
     const uint8_t* map = StartMap(s, r);
-    if (map == nullptr || (map[b / 8] & (1u << (b % 8)))) pool_.push_back(static_cast<uint16_t>(r));
+    if (map == nullptr || (map[b / 8] & (1u << (b % 8)))) {
+      pool_.push_back({static_cast<uint16_t>(r), 0});
+    }
   }
-  pool_.push_back(kEndOfCandidates);
+  pool_.push_back({kEndOfCandidates, 0});
   return at;
 }
 
