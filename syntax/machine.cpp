@@ -490,7 +490,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     // what is known here (they cost as much as the match itself); a pattern
     // not JIT-compiled (not hot yet, or JIT failed) says so and is
     // interpreted.
-    rt_->Tried(stack_.back(), c);
+    rt_->Tried(stack_.back(), c, open_end);
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
     int rc = pcre2_jit_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
                              MatchContext());

@@ -95,9 +95,9 @@ void AssignJitStack() {
 }
 }  // namespace
 
-void LexerRuntime::MakeHot(size_t s, size_t r) {
+void LexerRuntime::MakeHot(size_t s, size_t r, bool partial) {
   AssignJitStack();
-  pcre2_jit_compile((*states_[s])[r], PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+  pcre2_jit_compile((*states_[s])[r], partial ? PCRE2_JIT_PARTIAL_HARD : PCRE2_JIT_COMPLETE);
 }
 
 void LexerRuntime::SetJit(bool on) {
@@ -148,10 +148,10 @@ size_t LexerRuntime::MakeCandidates(size_t s, unsigned char b) {
   for (size_t r = 0; r < rules; ++r) {
     const uint8_t* map = StartMap(s, r);
     if (map == nullptr || (map[b / 8] & (1u << (b % 8)))) {
-      pool_.push_back({static_cast<uint16_t>(r), 0});
+      pool_.push_back({static_cast<uint16_t>(r), 0, 0});
     }
   }
-  pool_.push_back({kEndOfCandidates, 0});
+  pool_.push_back({kEndOfCandidates, 0, 0});
   return at;
 }
 

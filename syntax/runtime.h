@@ -70,14 +70,18 @@ class LexerRuntime {
   uint16_t Candidate(size_t i) const { return pool_[i].rule; }
   static constexpr uint16_t kEndOfCandidates = UINT16_MAX;
 
-  // Counts a try of the candidate at offset i of state s; its rule's
-  // pattern is JIT-compiled once it has been tried from one list often
-  // enough to repay compiling it (a few hundred interpreted tries cost
-  // about one compile). The count sits beside the rule, where the loop
-  // reads anyway. A pattern that JIT cannot compile stays interpreted.
-  void Tried(size_t s, size_t i) {
+  // Counts a try of the candidate at offset i of state s, a partial match
+  // (a text not read to its end) or a complete one; its rule's pattern is
+  // JIT-compiled for that kind of match once it has been tried from one
+  // list often enough to repay compiling it (a few hundred interpreted
+  // tries cost about one compile). Each kind is compiled on its own: a
+  // small file is matched partially until its end is seen, a long text
+  // almost throughout. The counts sit beside the rule, where the loop reads
+  // anyway. A pattern that JIT cannot compile stays interpreted.
+  void Tried(size_t s, size_t i, bool partial) {
     Entry& e = pool_[i];
-    if (e.tries < kHotTries && ++e.tries == kHotTries) MakeHot(s, e.rule);
+    uint16_t& n = partial ? e.partial_tries : e.tries;
+    if (n < kHotTries && ++n == kHotTries) MakeHot(s, e.rule, partial);
   }
   static constexpr uint16_t kHotTries = 100;
 
@@ -94,7 +98,7 @@ class LexerRuntime {
 
   // Appends the candidates of byte b in state s to the pool; their offset.
   size_t MakeCandidates(size_t s, unsigned char b);
-  void MakeHot(size_t s, size_t r);
+  void MakeHot(size_t s, size_t r, bool partial);
 
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
@@ -104,7 +108,8 @@ class LexerRuntime {
   std::vector<std::unique_ptr<std::array<int32_t, 256>>> candidates_;
   struct Entry {
     uint16_t rule;
-    uint16_t tries;  // up to kHotTries
+    uint16_t tries;  // complete matches, up to kHotTries
+    uint16_t partial_tries;
   };
   std::vector<Entry> pool_;
 };
