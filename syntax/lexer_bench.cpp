@@ -4,7 +4,8 @@
 //
 // CORPUS.tsv holds one line per language: the lexer's name, a tab, a file.
 // Lex/NAME lexes that file from memory as the engine runs (JIT switched on
-// once a stream has lexed 256 KB), LexJit/NAME with JIT from the start; Prepare/* measure the ways of making the Python lexer's first
+// once a rule has been tried 100 times), LexJit/NAME with JIT from the start;
+// Prepare/* measure the ways of making the Python lexer's first
 // state ready: compiling each rule's pattern on first use (what the engine
 // does), decoding patterns serialised at build time, one alternation of all
 // rules with (*MARK), and JIT-compiling the patterns.

@@ -480,16 +480,24 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const std::vector<pcre2_code*>& res = *state.value();
   PCRE2_SIZE ov[2 * kOvectorPairs];
   const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
-  const size_t state_index = stack_.back();
-  for (size_t r = 0; in_segment && r < res.size(); ++r) {
-    // A rule whose match cannot begin with this byte is not tried: most
-    // rules fail on their first byte, and a call costs more than the test.
-    if (const uint8_t* map = rt_->StartMap(state_index, r);
-        map != nullptr && !(map[here / 8] & (1u << (here % 8)))) {
-      continue;
+  // Only the rules whose match can begin with this byte are tried: most
+  // rules fail on their first byte, and a call costs more than the test.
+  const size_t candidates = in_segment ? rt_->CandidatesAt(stack_.back(), here) : 0;
+  for (size_t c = candidates; in_segment; ++c) {
+    const uint16_t r = rt_->Candidate(c);
+    if (r == LexerRuntime::kEndOfCandidates) break;
+    // Compiled code is entered directly, without pcre2_match's checks of
+    // what is known here (they cost as much as the match itself); a pattern
+    // not JIT-compiled (not hot yet, or JIT failed) says so and is
+    // interpreted.
+    rt_->Tried(stack_.back(), c, open_end);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
+    int rc = pcre2_jit_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
+                             MatchContext());
+    if (rc == PCRE2_ERROR_JIT_BADOPTION) {
+      rc = pcre2_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
+                       MatchContext());
     }
-    int rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
-                         seg_end - seg_start_, pos_ - seg_start_, flags, md_, MatchContext());
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
       rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
                        seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md_,

@@ -45,7 +45,8 @@ LexerRuntime::LexerRuntime(const LexerDef* def)
     : def_(def),
       states_(def->states_count),
       words_(def->retypes_count),
-      maps_(def->states_count, nullptr) {}
+      maps_(def->states_count, nullptr),
+      candidates_(def->states_count) {}
 
 LexerRuntime::~LexerRuntime() {
   for (auto& s : states_) {
@@ -81,12 +82,27 @@ pcre2_match_context* MatchContext() {
   return ctx;
 }
 
+namespace {
+// Deep recursions of JIT-compiled patterns need more than the default
+// 32 KiB of stack; a match that still runs out is retried without JIT.
+void AssignJitStack() {
+  static pcre2_jit_stack* stack = [] {
+    pcre2_jit_stack* st = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_jit_stack_assign(MatchContext(), nullptr, st);
+    return st;
+  }();
+  (void)stack;
+}
+}  // namespace
+
+void LexerRuntime::MakeHot(size_t s, size_t r, bool partial) {
+  AssignJitStack();
+  pcre2_jit_compile((*states_[s])[r], partial ? PCRE2_JIT_PARTIAL_HARD : PCRE2_JIT_COMPLETE);
+}
+
 void LexerRuntime::SetJit(bool on) {
   if (on && !jit) {
-    // Deep recursions of JIT-compiled patterns need more than the default
-    // 32 KiB of stack; a match that still runs out is retried without JIT.
-    static pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-    pcre2_jit_stack_assign(MatchContext(), nullptr, stack);
+    AssignJitStack();
     for (auto& [def, rt] : AllRuntimes()) {
       for (auto& state : rt->states_) {
         if (!state) continue;
@@ -126,10 +142,26 @@ bool LexerRuntime::Decode(size_t s, std::vector<pcre2_code*>& out) {
   return true;
 }
 
+size_t LexerRuntime::MakeCandidates(size_t s, unsigned char b) {
+  const size_t at = pool_.size();
+  const size_t rules = states_[s]->size();
+  for (size_t r = 0; r < rules; ++r) {
+    const uint8_t* map = StartMap(s, r);
+    if (map == nullptr || (map[b / 8] & (1u << (b % 8)))) {
+      pool_.push_back({static_cast<uint16_t>(r), 0, 0});
+    }
+  }
+  pool_.push_back({kEndOfCandidates, 0, 0});
+  return at;
+}
+
 Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
   if (states_[s]) return states_[s].get();
   const StateDef& st = def_->states[s];
   auto compiled = std::make_unique<std::vector<pcre2_code*>>();
+  auto candidates = std::make_unique<std::array<int32_t, 256>>();
+  candidates->fill(-1);
+  candidates_[s] = std::move(candidates);
   if (Decode(s, *compiled)) {
     states_[s] = std::move(compiled);
     return states_[s].get();

@@ -7,6 +7,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,10 +40,10 @@ class LexerRuntime {
   // N: REASON".
   Result<const std::vector<pcre2_code*>*> State(size_t s);
 
-  // Whether patterns are also JIT-compiled: turning it on compiles the
+  // Whether every pattern is also JIT-compiled: turning it on compiles the
   // states prepared so far, of every lexer, and those prepared later. JIT
-  // compiling costs about seven times the decoding of a state, so the stream
-  // turns it on only once it has lexed enough text to repay it.
+  // compiling costs about seven times the decoding of a state, so lexing
+  // leaves this off and compiles only the patterns that prove hot (Tried).
   static void SetJit(bool on);
   static bool Jit();
 
@@ -51,6 +53,37 @@ class LexerRuntime {
     const uint8_t* m = maps_[s];
     return m != nullptr && m[33 * r] ? m + 33 * r + 1 : nullptr;
   }
+
+  // The rules of state s (which must have been prepared) whose match may
+  // begin with byte b, in order: the offset in the pool of candidates of
+  // the first, the list ended by kEndOfCandidates. Most rules fail on their
+  // first byte, so a position tries only these; the list of a byte is made
+  // on its first use in the state. The offset stays valid, the pool may
+  // move: index it afresh after anything that can prepare more (a nested
+  // lexing).
+  size_t CandidatesAt(size_t s, unsigned char b) {
+    int32_t& at = (*candidates_[s])[b];
+    if (at < 0) at = static_cast<int32_t>(MakeCandidates(s, b));
+    return static_cast<size_t>(at);
+  }
+  // The rule of the candidate at offset i.
+  uint16_t Candidate(size_t i) const { return pool_[i].rule; }
+  static constexpr uint16_t kEndOfCandidates = UINT16_MAX;
+
+  // Counts a try of the candidate at offset i of state s, a partial match
+  // (a text not read to its end) or a complete one; its rule's pattern is
+  // JIT-compiled for that kind of match once it has been tried from one
+  // list often enough to repay compiling it (a few hundred interpreted
+  // tries cost about one compile). Each kind is compiled on its own: a
+  // small file is matched partially until its end is seen, a long text
+  // almost throughout. The counts sit beside the rule, where the loop reads
+  // anyway. A pattern that JIT cannot compile stays interpreted.
+  void Tried(size_t s, size_t i, bool partial) {
+    Entry& e = pool_[i];
+    uint16_t& n = partial ? e.partial_tries : e.tries;
+    if (n < kHotTries && ++n == kHotTries) MakeHot(s, e.rule, partial);
+  }
+  static constexpr uint16_t kHotTries = 100;
 
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
@@ -63,10 +96,22 @@ class LexerRuntime {
   // there are none for it (or they do not fit the linked PCRE2).
   bool Decode(size_t s, std::vector<pcre2_code*>& out);
 
+  // Appends the candidates of byte b in state s to the pool; their offset.
+  size_t MakeCandidates(size_t s, unsigned char b);
+  void MakeHot(size_t s, size_t r, bool partial);
+
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
   std::vector<const uint8_t*> maps_;  // per state: its rules' start maps, or nullptr
+  // Per prepared state: each byte's offset into pool_, -1 until first use.
+  std::vector<std::unique_ptr<std::array<int32_t, 256>>> candidates_;
+  struct Entry {
+    uint16_t rule;
+    uint16_t tries;  // complete matches, up to kHotTries
+    uint16_t partial_tries;
+  };
+  std::vector<Entry> pool_;
 };
 
 // The match context that every match runs under: PCRE2's match, depth and

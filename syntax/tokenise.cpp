@@ -14,9 +14,6 @@ namespace {
 // times over, so that its copying costs little.
 constexpr size_t kKeepBytes = 4 * kMaxLookBehind + 4;
 constexpr size_t kCompactAfter = 256 * 1024;
-// Text lexed before patterns are JIT-compiled: a preview that stops after a
-// screenful never pays for it, a long text gains about twice the speed.
-constexpr size_t kJitAfter = 256 * 1024;
 
 class Stream final : public TokenStream {
  public:
@@ -51,7 +48,6 @@ class Stream final : public TokenStream {
       head_ = 0;
       if (done_ || whole_) return false;
       Compact();
-      if (base_ + machine_.pos() >= kJitAfter && !LexerRuntime::Jit()) LexerRuntime::SetJit(true);
       machine_.SetSubject(buf_.data(), buf_.size(), eof_);
       switch (machine_.Run(queue_, base_)) {
         case Machine::Step::kProgress:

@@ -282,6 +282,54 @@ TEST(TokeniseTest, ARuleThatRunsAwayCountsAsNoMatch) {
   EXPECT_EQ(got[0], (Tok{TokenType::Name, "a"}));
 }
 
+size_t JitSize(const TinyLexer& tiny, size_t rule) {
+  const std::vector<pcre2_code*>* codes = LexerRuntime::For(&tiny.def).State(0).value();
+  size_t size = 0;
+  pcre2_pattern_info((*codes)[rule], PCRE2_INFO_JITSIZE, &size);
+  return size;
+}
+
+TEST(TokeniseTest, HotRulesAreJitCompiledAndMatchAsBefore) {
+  // The first two rules are tried at every "a" and become compiled code
+  // part way through; the tokens after that are those before it. The line
+  // feed's rule, tried once, stays interpreted.
+  TinyLexer tiny({"root"}, {{0, "b+", TokenType::Name, {}},
+                            {0, "(a)(?=a|b)|a\\z", TokenType::Keyword, {}},
+                            {0, "\n", TokenType::Text, {}}});
+  const size_t n = 3 * LexerRuntime::kHotTries;
+  const std::string text = std::string(n, 'a') + "bb\n";
+  std::vector<Tok> want(n, Tok{TokenType::Keyword, "a"});
+  want.push_back({TokenType::Name, "bb"});
+  want.push_back({TokenType::Text, "\n"});
+  EXPECT_EQ(Lex(tiny.lexer(), text), want);
+  EXPECT_EQ(JitSize(tiny, 2), 0u);
+  uint32_t jit = 0;
+  pcre2_config(PCRE2_CONFIG_JIT, &jit);
+  if (jit) {
+    EXPECT_GT(JitSize(tiny, 0), 0u);
+    EXPECT_GT(JitSize(tiny, 1), 0u);
+  }
+  // In blocks of one byte, a match of compiled code that reaches the end
+  // of what was read asks for more text, as an interpreted one does.
+  EXPECT_EQ(Lex(tiny.lexer(), text, 1), want);
+
+  // A rule that runs away once it is compiled code still counts as no
+  // match: cheap tries make it hot, then catastrophic backtracking.
+  TinyLexer runaway({"root"}, {{0, "(a+)+$", TokenType::Keyword, {}},
+                               {0, "a", TokenType::Name, {}},
+                               {0, "b", TokenType::Text, {}}});
+  std::string hot;
+  while (hot.size() < 2 * LexerRuntime::kHotTries) hot += "ab";
+  const std::string slow = hot + std::string(40, 'a') + "b";
+  const std::vector<Tok> got = Lex(runaway.lexer(), slow);
+  EXPECT_EQ(Joined(got), slow);
+  ASSERT_EQ(got.size(), slow.size());
+  EXPECT_EQ(got[hot.size()], (Tok{TokenType::Name, "a"}));
+  if (jit) {
+    EXPECT_GT(JitSize(runaway, 0), 0u);
+  }
+}
+
 TEST(TokeniseTest, ALexerThatCannotBePreparedIsAnError) {
   TinyLexer tiny({"root"}, {{0, "(unclosed", TokenType::Keyword, {}}});
   auto stream = Tokenise(tiny.lexer(), TextSource::FromString("x"));
