@@ -1,5 +1,6 @@
 #include "internal_writers/map.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <re2/re2.h>
@@ -10,6 +11,18 @@
 #include "internal_writers/highlight.h"
 
 namespace murvex {
+namespace {
+
+// Letters, digits, "/", "-" and "_": characters that stand for themselves in
+// an RE2 pattern, wherever they are.
+bool IsLiteralPattern(std::string_view pattern) {
+  return !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '-' || c == '_';
+  });
+}
+
+}  // namespace
 
 const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 
@@ -17,10 +30,14 @@ const WriterTable& internalWritersRegexMap() {
   static const WriterTable table = {
       {"text/*", NewHighlightWriter},
       {"application/json", NewHighlightWriter},
-      {"application/zip", NewArchiveLister},     {"application/x-rar-compressed", NewArchiveLister},
-      {"application/x-tar", NewArchiveLister},   {"application/x-xz", NewArchiveLister},
-      {"application/x-bzip2", NewArchiveLister}, {"application/gzip", NewArchiveLister},
-      {"application/x-lz4", NewArchiveLister},   {"application/x-snappy-framed", NewArchiveLister},
+      {"application/zip", NewArchiveLister},
+      {"application/x-rar-compressed", NewArchiveLister},
+      {"application/x-tar", NewArchiveLister},
+      {"application/x-xz", NewArchiveLister},
+      {"application/x-bzip2", NewArchiveLister},
+      {"application/gzip", NewArchiveLister},
+      {"application/x-lz4", NewArchiveLister},
+      {"application/x-snappy-framed", NewArchiveLister},
       {"application/x-zstd", NewArchiveLister},
   };
   return table;
@@ -33,12 +50,18 @@ Result<PreviewWriter> MatchInternalWriter(std::string_view magic_db, std::string
 
 Result<PreviewWriter> MatchWriterIn(const WriterTable& table, std::string_view magic_db,
                                     std::string_view mime_type, std::string_view file_path) {
-  // Compiled per dispatch: a run dispatches once, and only the rows visited
-  // before the match are ever compiled.
+  // Patterns are tried per dispatch: a run dispatches once. A pattern made
+  // only of characters that RE2 never reads as syntax matches exactly where
+  // it occurs as a substring, so it is searched for without compiling it;
+  // that spares a type no row matches (every image, say) a compile per row.
   for (const auto& [pattern, construct] : table) {
-    Result<std::unique_ptr<RE2>> re = CompilePattern(pattern);
-    if (!re.ok()) return re.status();
-    if (!SearchPattern(*re.value(), mime_type)) continue;
+    if (IsLiteralPattern(pattern)) {
+      if (mime_type.find(pattern) == std::string_view::npos) continue;
+    } else {
+      Result<std::unique_ptr<RE2>> re = CompilePattern(pattern);
+      if (!re.ok()) return re.status();
+      if (!SearchPattern(*re.value(), mime_type)) continue;
+    }
     // The first match decides, even when its constructor fails.
     return construct(magic_db, mime_type, file_path);
   }

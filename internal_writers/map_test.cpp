@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include "base/fd_writer.h"
 #include "base/testing/capture.h"
@@ -72,6 +73,30 @@ TEST_F(DispatchTest, FirstMatchingRowBuildsTheWriter) {
     ASSERT_TRUE(w.ok()) << w.message();
     EXPECT_EQ(Capture(w.value()), c.row);
     EXPECT_EQ(calls_, (std::vector<Call>{{c.row, "/db.mgc", c.mime, "some file"}}));
+  }
+}
+
+TEST_F(DispatchTest, EveryRowMatchesWhereRe2Finds) {
+  // Rows made of plain characters are searched without compiling them; the
+  // choice must still be RE2's for every kind of pattern.
+  const char* patterns[] = {"application/x-lz4", "x_y-z/9", "a.c", "text/*", "^image", "json$"};
+  const char* types[] = {"application/x-lz4",
+                         "application/x-lz4+json",
+                         "abc",
+                         "a.c",
+                         "text",
+                         "image/png",
+                         "x_y-z/9",
+                         ""};
+  for (const char* pattern : patterns) {
+    for (const char* mime : types) {
+      SCOPED_TRACE(std::string(pattern) + " in " + mime);
+      calls_.clear();
+      const WriterTable table = {{pattern, Recording("row")}};
+      ASSERT_TRUE(MatchWriterIn(table, MURVEX_MAGIC_MGC, mime, "/").ok());
+      const bool chosen = !calls_.empty();
+      EXPECT_EQ(chosen, RE2::PartialMatch(mime, pattern));
+    }
   }
 }
 
