@@ -17,6 +17,7 @@
 namespace murvex::archive {
 namespace {
 
+using testing::kSnappyFrameProgram;
 using testing::MemorySource;
 using testing::Python;
 using testing::Sh;
@@ -52,27 +53,11 @@ const Codec kCodecs[] = {
     {"snappy", NewSnappySource, "/usr/bin/python3 snappy_frame.py"},
 };
 
-// python3-snappy frames the data; its own CRC-32C extension is broken on
-// this Python, so the checksum is computed here.
-const char kSnappyFrame[] = R"(
-import sys
-import snappy.snappy as s
-def crc32c(data):
-    crc = 0xFFFFFFFF
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ (0x82F63B78 if crc & 1 else 0)
-    return crc ^ 0xFFFFFFFF
-s._crc32c = crc32c
-s.stream_compress(sys.stdin.buffer, sys.stdout.buffer)
-)";
-
 class DecompressorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.ok());
-    murvex::testing::WriteFile(dir_.Path("snappy_frame.py"), kSnappyFrame);
+    murvex::testing::WriteFile(dir_.Path("snappy_frame.py"), kSnappyFrameProgram);
     ASSERT_TRUE(
         Sh(dir_.path(), "seq 1 30000 > one && seq 30001 90000 > two && cat one two > both"));
   }

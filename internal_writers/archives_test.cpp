@@ -16,6 +16,7 @@
 namespace murvex {
 namespace {
 
+using archive::testing::kSnappyFrameProgram;
 using archive::testing::Python;
 using archive::testing::ScopedTimeZone;
 using archive::testing::Sh;
@@ -431,21 +432,6 @@ open("g.tar", "wb").write(buf.getvalue())
                      ""}));
 }
 
-// python3-snappy writes the framing format; its CRC-32C extension is broken
-// on this Python, so the checksum is computed in Python instead.
-const char kSnappyFrame[] = R"(
-import snappy.snappy as s
-def crc32c(data):
-    crc = 0xFFFFFFFF
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ (0x82F63B78 if crc & 1 else 0)
-    return crc ^ 0xFFFFFFFF
-s._crc32c = crc32c
-s.stream_compress(open("x.tar", "rb"), open("x.tar.sz", "wb"))
-)";
-
 TEST(ArchiveListerTest, EveryCompressorListsTheSameTar) {
   ScopedTimeZone tz("UTC");
   ScratchDir dir("archives");
@@ -454,7 +440,8 @@ TEST(ArchiveListerTest, EveryCompressorListsTheSameTar) {
                  "touch -d @1614953220 d d/* && tar cf x.tar --no-recursion d d/random d/seq && "
                  "gzip -k x.tar && bzip2 -k x.tar && xz -k x.tar && lz4 -q x.tar x.tar.lz4 && "
                  "zstd -q x.tar -o x.tar.zst"));
-  ASSERT_TRUE(Python(dir.path(), kSnappyFrame));
+  murvex::testing::WriteFile(dir.Path("frame.py"), kSnappyFrameProgram);
+  ASSERT_TRUE(Sh(dir.path(), "/usr/bin/python3 frame.py < x.tar > x.tar.sz"));
   const Listing plain = List("application/x-tar", dir.Path("x.tar"));
   ASSERT_EQ(plain, (Listing{Head(6) + "drwxr-xr-x    0 B      2021-03-05 14:07   d/\n"
                                       "-rw-r--r--    300 kB   2021-03-05 14:07   d/random\n"

@@ -44,6 +44,20 @@ bool Sh(const std::string& dir, const std::string& script) {
   return true;
 }
 
+const char kSnappyFrameProgram[] = R"(
+import sys
+import snappy.snappy as s
+def crc32c(data):
+    crc = 0xFFFFFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ (0x82F63B78 if crc & 1 else 0)
+    return crc ^ 0xFFFFFFFF
+s._crc32c = crc32c
+s.stream_compress(sys.stdin.buffer, sys.stdout.buffer)
+)";
+
 bool Python(const std::string& dir, const std::string& program) {
   murvex::testing::WriteFile(dir + "/.fixture.py", program);
   return Sh(dir, "/usr/bin/python3 .fixture.py && rm .fixture.py");

@@ -15,6 +15,11 @@ bool Sh(const std::string& dir, const std::string& script);
 // Runs a Python 3 program (Debian's interpreter) in dir, as Sh does.
 bool Python(const std::string& dir, const std::string& program);
 
+// A Python 3 program that writes its standard input to standard output in
+// the snappy framing format (python3-snappy, with the CRC-32C computed in
+// Python, since that package's own extension is broken on Debian 12).
+extern const char kSnappyFrameProgram[];
+
 // Sets TZ for the life of the object and makes the C library read it; puts
 // the old value back afterwards. Tests give POSIX zone rules ("IST-5:30"),
 // which need no time-zone database on the machine.
