@@ -103,6 +103,10 @@ bool MatchBracket(std::string_view g, size_t& gi, unsigned char c, bool& ok) {
 bool GlobMatch(std::string_view g, std::string_view s) {
   // Iterative matching with one saved star: linear in practice, and never
   // recursive, whatever the pattern.
+  // Most patterns are "*" and a plain suffix ("*.py"): a comparison.
+  if (!g.empty() && g[0] == '*' && g.find_first_of("*?[\\", 1) == std::string_view::npos) {
+    return s.ends_with(g.substr(1));
+  }
   size_t gi = 0, si = 0;
   size_t star_g = std::string_view::npos, star_s = 0;
   while (si < s.size()) {

@@ -17,6 +17,7 @@ constexpr size_t kMaxStack = 1024;
 constexpr int kMaxEmptyRun = 64;
 constexpr int kMaxDepth = 8;
 constexpr uint32_t kOvectorPairs = 128;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
 
 }  // namespace
 
@@ -446,6 +447,12 @@ bool Machine::Segment() {
   if (seg_end_ < pos_) seg_end_ = pos_;
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
   while (!seg_invalid_ && seg_end_ < len_) {
+    // Runs of ASCII, the bulk of source text, eight bytes at a time.
+    uint64_t word;
+    if (len_ - seg_end_ >= 8 && (std::memcpy(&word, s + seg_end_, 8), word & kHighBits) == 0) {
+      seg_end_ += 8;
+      continue;
+    }
     if (s[seg_end_] < 0x80) {
       ++seg_end_;
       continue;
@@ -486,6 +493,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   for (size_t c = candidates; in_segment; ++c) {
     const uint16_t r = rt_->Candidate(c);
     if (r == LexerRuntime::kEndOfCandidates) break;
+    if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     // Compiled code is entered directly, without pcre2_match's checks of
     // what is known here (they cost as much as the match itself); a pattern
     // not JIT-compiled (not hot yet, or JIT failed) says so and is

@@ -46,7 +46,8 @@ LexerRuntime::LexerRuntime(const LexerDef* def)
       states_(def->states_count),
       words_(def->retypes_count),
       maps_(def->states_count, nullptr),
-      candidates_(def->states_count) {}
+      candidates_(def->states_count),
+      tries_(def->states_count) {}
 
 LexerRuntime::~LexerRuntime() {
   for (auto& s : states_) {
@@ -146,12 +147,13 @@ size_t LexerRuntime::MakeCandidates(size_t s, unsigned char b) {
   const size_t at = pool_.size();
   const size_t rules = states_[s]->size();
   for (size_t r = 0; r < rules; ++r) {
-    const uint8_t* map = StartMap(s, r);
-    if (map == nullptr || (map[b / 8] & (1u << (b % 8)))) {
-      pool_.push_back({static_cast<uint16_t>(r), 0, 0});
+    const uint8_t* map = maps_[s] != nullptr ? maps_[s] + 33 * r : nullptr;
+    const uint8_t kind = map != nullptr ? map[0] : kStartAnywhere;
+    if (kind == kStartAnywhere || (map[1 + b / 8] & (1u << (b % 8)))) {
+      pool_.push_back({static_cast<uint16_t>(r), kind == kStartLine});
     }
   }
-  pool_.push_back({kEndOfCandidates, 0, 0});
+  pool_.push_back({kEndOfCandidates, false});
   return at;
 }
 
@@ -162,6 +164,7 @@ Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
   auto candidates = std::make_unique<std::array<int32_t, 256>>();
   candidates->fill(-1);
   candidates_[s] = std::move(candidates);
+  tries_[s] = std::make_unique<std::vector<uint16_t>>(2 * st.rules_count, 0);
   if (Decode(s, *compiled)) {
     states_[s] = std::move(compiled);
     return states_[s].get();

@@ -47,13 +47,6 @@ class LexerRuntime {
   static void SetJit(bool on);
   static bool Jit();
 
-  // The bytes that can begin a match of rule r of state s (which must have
-  // been prepared): a 256-bit map, or nullptr when any byte may.
-  const uint8_t* StartMap(size_t s, size_t r) const {
-    const uint8_t* m = maps_[s];
-    return m != nullptr && m[33 * r] ? m + 33 * r + 1 : nullptr;
-  }
-
   // The rules of state s (which must have been prepared) whose match may
   // begin with byte b, in order: the offset in the pool of candidates of
   // the first, the list ended by kEndOfCandidates. Most rules fail on their
@@ -69,19 +62,20 @@ class LexerRuntime {
   // The rule of the candidate at offset i.
   uint16_t Candidate(size_t i) const { return pool_[i].rule; }
   static constexpr uint16_t kEndOfCandidates = UINT16_MAX;
+  // Whether the candidate at offset i can match only at a line start.
+  bool AtLineStartOnly(size_t i) const { return pool_[i].line_start; }
 
   // Counts a try of the candidate at offset i of state s, a partial match
   // (a text not read to its end) or a complete one; its rule's pattern is
-  // JIT-compiled for that kind of match once it has been tried from one
-  // list often enough to repay compiling it (a few hundred interpreted
-  // tries cost about one compile). Each kind is compiled on its own: a
-  // small file is matched partially until its end is seen, a long text
-  // almost throughout. The counts sit beside the rule, where the loop reads
-  // anyway. A pattern that JIT cannot compile stays interpreted.
+  // JIT-compiled for that kind of match once it has been tried often enough
+  // to repay compiling it (a few hundred interpreted tries cost about one
+  // compile). Each kind is compiled on its own: a small file is matched
+  // partially until its end is seen, a long text almost throughout. A
+  // pattern that JIT cannot compile stays interpreted.
   void Tried(size_t s, size_t i, bool partial) {
-    Entry& e = pool_[i];
-    uint16_t& n = partial ? e.partial_tries : e.tries;
-    if (n < kHotTries && ++n == kHotTries) MakeHot(s, e.rule, partial);
+    const uint16_t r = pool_[i].rule;
+    uint16_t& n = (*tries_[s])[2 * r + partial];
+    if (n < kHotTries && ++n == kHotTries) MakeHot(s, r, partial);
   }
   static constexpr uint16_t kHotTries = 100;
 
@@ -103,14 +97,17 @@ class LexerRuntime {
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
-  std::vector<const uint8_t*> maps_;  // per state: its rules' start maps, or nullptr
+  // Per state: its rules' start maps (serialised.h), or nullptr when unknown.
+  std::vector<const uint8_t*> maps_;
   // Per prepared state: each byte's offset into pool_, -1 until first use.
   std::vector<std::unique_ptr<std::array<int32_t, 256>>> candidates_;
   struct Entry {
     uint16_t rule;
-    uint16_t tries;  // complete matches, up to kHotTries
-    uint16_t partial_tries;
+    bool line_start;  // matches only at a line start
   };
+  // Per prepared state: the tries of each rule, complete then partial, up
+  // to kHotTries.
+  std::vector<std::unique_ptr<std::vector<uint16_t>>> tries_;
   std::vector<Entry> pool_;
 };
 

@@ -13,29 +13,41 @@
 #include "syntax/lexer.h"
 #include "syntax/lexer_def.h"
 #include "syntax/runtime.h"
+#include "syntax/serialised.h"
 
 using namespace murvex::syntax;
 
 namespace {
 
-// The bytes that can begin a match of the pattern, as PCRE2's study of the
-// pattern compiled without anchoring finds them (a superset is fine: it
-// only saves fewer calls). False when any byte may, or the pattern can
-// match the empty string.
-bool StartBytes(std::string_view pattern, uint32_t options, uint8_t bits[32]) {
+// Where a match of the pattern can begin, as PCRE2's study of the pattern
+// compiled without anchoring finds it (a superset is fine: it only saves
+// fewer calls): kStartBytes with the bytes that can begin it in bits,
+// kStartLine when every branch begins with a multiline ^ (bits then all
+// set), kStartAnywhere when any byte may or the pattern can match the empty
+// string. The .* optimisation is off: it marks patterns that begin with .*
+// as line-start ones, which holds for searching but not for the anchored
+// matches the engine makes.
+uint8_t StartBytes(std::string_view pattern, uint32_t options, uint8_t bits[32]) {
   std::memset(bits, 0, 32);
   int code = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                 (EngineCompileOptions() & ~PCRE2_ANCHORED) | PcreOptions(options),
-                                 &code, &offset, nullptr);
-  if (re == nullptr) return false;
+  pcre2_code* re = pcre2_compile(
+      reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+      (EngineCompileOptions() & ~PCRE2_ANCHORED) | PcreOptions(options) | PCRE2_NO_DOTSTAR_ANCHOR,
+      &code, &offset, nullptr);
+  if (re == nullptr) return kStartAnywhere;
   int32_t empty = 1;
   uint32_t type = 0;
+  uint32_t newline = 0;
   pcre2_pattern_info(re, PCRE2_INFO_MATCHEMPTY, &empty);
   pcre2_pattern_info(re, PCRE2_INFO_FIRSTCODETYPE, &type);
-  bool known = false;
-  if (empty == 0 && type == 1) {
+  pcre2_pattern_info(re, PCRE2_INFO_NEWLINE, &newline);
+  uint8_t known = kStartAnywhere;
+  if (type == 2 && newline == PCRE2_NEWLINE_LF) {
+    // An empty match is fine here: it too can only be at a line start.
+    std::memset(bits, 0xFF, 32);
+    known = kStartLine;
+  } else if (empty == 0 && type == 1) {
     uint32_t unit = 0;
     pcre2_pattern_info(re, PCRE2_INFO_FIRSTCODEUNIT, &unit);
     auto set = [&](uint32_t b) { bits[b / 8] |= static_cast<uint8_t>(1u << (b % 8)); };
@@ -52,13 +64,13 @@ bool StartBytes(std::string_view pattern, uint32_t options, uint8_t bits[32]) {
     } else {
       for (uint32_t b = 0x80; b < 0x100; ++b) set(b);
     }
-    known = true;
+    known = kStartBytes;
   } else if (empty == 0 && type == 0) {
     const uint8_t* map = nullptr;
     pcre2_pattern_info(re, PCRE2_INFO_FIRSTBITMAP, &map);
     if (map != nullptr) {
       std::memcpy(bits, map, 32);
-      known = true;
+      known = kStartBytes;
     }
   }
   pcre2_code_free(re);
@@ -97,9 +109,8 @@ int main(int argc, char** argv) {
         for (size_t r = 0; r < st.rules_count; ++r) {
           const RuleDef& rule = l.def->rules[st.rules_first + r];
           uint8_t bits[32];
-          const bool known =
-              StartBytes({l.def->strings + rule.pattern, rule.pattern_len}, rule.options, bits);
-          map.push_back(known ? 1 : 0);
+          map.push_back(
+              StartBytes({l.def->strings + rule.pattern, rule.pattern_len}, rule.options, bits));
           map.insert(map.end(), bits, bits + 32);
         }
       }

@@ -8,8 +8,8 @@
 //   entry; then entries { uint32 offset, uint32 size, uint32 maps } from the
 //   start of the data, one per state (size 0: none); then the blobs of
 //   pcre2_serialize_encode, 8-byte aligned, each followed (at maps) by one
-//   start map per rule: a byte 1 when the map is known, then 32 bytes, a bit
-//   for each byte that can begin a match.
+//   start map per rule: a byte of kStart*, then 32 bytes, a bit for each
+//   byte that can begin a match.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,12 @@
 #include <span>
 
 namespace murvex::syntax {
+
+// The kinds of start map.
+inline constexpr uint8_t kStartAnywhere = 0;  // any byte may begin a match
+inline constexpr uint8_t kStartBytes = 1;     // only the bytes of the map
+inline constexpr uint8_t kStartLine = 2;      // only at a line start (after LF or at
+                                              // the subject's start)
 
 // The embedded data; empty where none was built in.
 std::span<const uint8_t> SerialisedPatterns();
