@@ -161,18 +161,24 @@ bool GlobMatch(std::string_view g, std::string_view s) {
 
 namespace {
 
-// The candidates' winner for one pass over the patterns (alias or not), or
-// nullptr. A lexer counts once for each of its matching patterns; that
-// cannot change the winner, which is the first registered of the highest
-// priority, so no list is kept.
+// What selection reads of one lexer.
+struct Patterns {
+  const char* filenames;
+  const char* alias_filenames;
+  int32_t priority;
+};
+
+// The index of the candidates' winner for one pass over the patterns of
+// count lexers (alias or not), or -1. A lexer counts once for each of its
+// matching patterns; that cannot change the winner, which is the first
+// registered of the highest priority, so no list is kept.
 //
 // A pattern with a suffix appended matches the base name exactly when the
 // name ends with the suffix and the pattern matches the rest (the suffixes
 // hold no pattern characters), so the suffixes are taken off the name once
 // instead of being added to every pattern.
 template <typename PatternsOf>
-const Lexer* BestCandidate(std::span<const Lexer> lexers, PatternsOf patterns_of,
-                           std::string_view base, bool alias) {
+ptrdiff_t BestCandidate(size_t count, PatternsOf patterns_of, std::string_view base, bool alias) {
   std::array<std::string_view, kSuffixes.size()> stripped;
   size_t n_stripped = 0;
   for (std::string_view suffix : kSuffixes) {
@@ -180,10 +186,10 @@ const Lexer* BestCandidate(std::span<const Lexer> lexers, PatternsOf patterns_of
       stripped[n_stripped++] = base.substr(0, base.size() - suffix.size());
     }
   }
-  const Lexer* best = nullptr;
+  ptrdiff_t best = -1;
   int best_priority = INT_MIN;
-  for (size_t i = 0; i < lexers.size(); ++i) {
-    const LexerPatterns& p = patterns_of(i);
+  for (size_t i = 0; i < count; ++i) {
+    const Patterns p = patterns_of(i);
     const int priority = p.priority == 0 ? 1 : p.priority;
     if (priority <= best_priority) continue;  // it could not win
     std::string_view lines = alias ? p.alias_filenames : p.filenames;
@@ -196,7 +202,7 @@ const Lexer* BestCandidate(std::span<const Lexer> lexers, PatternsOf patterns_of
       for (size_t i = 0; !matched && i < n_stripped; ++i) matched = GlobMatch(glob, stripped[i]);
     }
     if (matched) {
-      best = &lexers[i];
+      best = static_cast<ptrdiff_t>(i);
       best_priority = priority;
     }
   }
@@ -213,36 +219,57 @@ std::string_view BaseName(std::string_view file_path) {
   return base;
 }
 
+// The index of the chosen lexer among count, or -1 for the fallback.
 template <typename PatternsOf>
-const Lexer& Select(std::span<const Lexer> lexers, PatternsOf patterns_of,
-                    std::string_view file_path) {
+ptrdiff_t Select(size_t count, PatternsOf patterns_of, std::string_view file_path) {
   const std::string_view base = BaseName(file_path);
-  if (const Lexer* l = BestCandidate(lexers, patterns_of, base, false)) return *l;
-  if (const Lexer* l = BestCandidate(lexers, patterns_of, base, true)) return *l;
-  return kFallback;
+  const ptrdiff_t i = BestCandidate(count, patterns_of, base, false);
+  return i >= 0 ? i : BestCandidate(count, patterns_of, base, true);
 }
 
 }  // namespace
 
+const Lexer& ShippedLexer(size_t i) {
+  // Made on first use: a run pays for the lexers it uses, and the tables
+  // hold no pointers for the loader to relocate.
+  static Lexer* lexers = new Lexer[kShippedLexerCount]();
+  static LexerDef* defs = new LexerDef[kShippedLexerCount]();
+  if (lexers[i].def == nullptr) {
+    MakeShippedDef(i, defs[i]);
+    lexers[i].def = &defs[i];
+  }
+  return lexers[i];
+}
+
 const Lexer& SelectLexer(std::string_view file_path) {
-  return Select(
-      {kShippedLexers, kShippedLexerCount},
-      [](size_t i) -> const LexerPatterns& { return kShippedLexerPatterns[i]; }, file_path);
+  const ptrdiff_t i = Select(
+      kShippedLexerCount,
+      [](size_t i) {
+        const LexerSelection& s = kShippedSelection[i];
+        return Patterns{kShippedSelectionText + s.filenames,
+                        kShippedSelectionText + s.alias_filenames, s.priority};
+      },
+      file_path);
+  return i < 0 ? kFallback : ShippedLexer(static_cast<size_t>(i));
 }
 
 const Lexer& SelectLexerIn(std::span<const Lexer> lexers, std::string_view file_path) {
-  return Select(
-      lexers,
+  const ptrdiff_t i = Select(
+      lexers.size(),
       [&](size_t i) {
         const LexerDef* d = lexers[i].def;
-        return LexerPatterns{d->filenames, d->alias_filenames, d->priority};
+        return Patterns{d->filenames, d->alias_filenames, d->priority};
       },
       file_path);
+  return i < 0 ? kFallback : lexers[static_cast<size_t>(i)];
 }
 
 const Lexer& FallbackLexer() { return kFallback; }
 
-std::span<const Lexer> ShippedLexers() { return {kShippedLexers, kShippedLexerCount}; }
+std::span<const Lexer> ShippedLexers() {
+  for (size_t i = 0; i < kShippedLexerCount; ++i) ShippedLexer(i);
+  return {&ShippedLexer(0), kShippedLexerCount};
+}
 
 std::string_view LexerName(const Lexer& lexer) { return lexer.def->name; }
 

@@ -68,7 +68,7 @@ void Machine::Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len
 bool Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
                      size_t base) {
   if (end <= start) return true;
-  const LexerDef* target = a.lexer < 0 ? def_ : kShippedLexers[a.lexer].def;
+  const LexerDef* target = a.lexer < 0 ? def_ : ShippedDef(a.lexer);
   if (depth_ >= kMaxDepth) {
     Emit(out, TokenType::Text, start, end - start, base);
     return true;

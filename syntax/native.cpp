@@ -16,7 +16,7 @@ namespace {
 bool LexDelegating(const LexerDef* def, const char* text, size_t len, std::vector<Span>& out,
                    size_t base, int depth, std::string& err) {
   std::vector<Span> lang;
-  const LexerDef* language = kShippedLexers[def->language_lexer].def;
+  const LexerDef* language = ShippedDef(def->language_lexer);
   if (!LexText(language, nullptr, 0, text, len, lang, 0, depth + 1, err)) return false;
   std::vector<Piece> pieces;
   std::vector<Span> merged;
@@ -31,7 +31,7 @@ bool LexDelegating(const LexerDef* def, const char* text, size_t len, std::vecto
       merged.push_back(s);
     }
   }
-  if (!LexPieces(kShippedLexers[def->root_lexer].def, text, pieces, merged, 0, depth, err)) {
+  if (!LexPieces(ShippedDef(def->root_lexer), text, pieces, merged, 0, depth, err)) {
     return false;
   }
   std::stable_sort(merged.begin(), merged.end(),
@@ -89,7 +89,7 @@ bool LexMakefile(const LexerDef* def, const char* text, size_t len, std::vector<
     at = end;
   }
   pcre2_match_data_free(md);
-  if (!LexPieces(kShippedLexers[def->root_lexer].def, text, pieces, merged, 0, depth, err)) {
+  if (!LexPieces(ShippedDef(def->root_lexer), text, pieces, merged, 0, depth, err)) {
     return false;
   }
   std::stable_sort(merged.begin(), merged.end(),
@@ -127,7 +127,7 @@ bool LexShellSession(const LexerDef* def, const char* text, size_t len, std::vec
   }
   const std::string_view ps2(def->strings + def->states[2].name, def->states[2].name_len);
   const bool bare_continuation = def->states_count > 3;
-  const LexerDef* inner = kShippedLexers[def->root_lexer].def;
+  const LexerDef* inner = ShippedDef(def->root_lexer);
   pcre2_match_data* md = pcre2_match_data_create(8, nullptr);
   std::vector<Span> merged;  // prompts, and the current command's pieces
   std::vector<Piece> pieces;
@@ -402,10 +402,10 @@ const LexerDef* FindByAlias(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (size_t i = 0; i < kShippedLexerCount; ++i) {
-    std::string_view aliases = kShippedLexers[i].def->aliases;
+    std::string_view aliases = kShippedSelectionText + kShippedSelection[i].aliases;
     while (!aliases.empty()) {
       const size_t nl = aliases.find('\n');
-      if (aliases.substr(0, nl) == lower) return kShippedLexers[i].def;
+      if (aliases.substr(0, nl) == lower) return ShippedDef(i);
       aliases.remove_prefix(nl + 1);
     }
   }

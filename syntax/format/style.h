@@ -43,10 +43,13 @@ struct Attributes {
   bool operator==(const Attributes&) const = default;
 };
 
-// One entry of a style table.
+// One entry of a style table. The text is held in the entry rather than
+// pointed to, so that the tables of the 45 styles need no relocation when
+// the program starts.
 struct StyleEntry {
+  static constexpr size_t kMaxText = 47;
   TokenType type;
-  std::string_view text;
+  char text[kMaxText + 1];  // ended by '\0'
 };
 
 // The type's name ("NameFunction"), or its number for a value outside the

@@ -564,7 +564,36 @@ def c_bytes(b):
     return '\n    '.join(out)
 
 
-def emit_lexer(t, ident, lexer_index, state_index):
+class Shard:
+    """The tables of the lexers of one generated file, each kind in one array,
+    so that a lexer is a record of offsets and the tables need no
+    relocation when the program starts."""
+
+    def __init__(self, n):
+        self.n = n
+        self.strings = bytearray()
+        self.states, self.rules, self.actions, self.ops, self.retypes = [], [], [], [], []
+        self.size = 0
+
+    def text(self, version):
+        def arr(ctype, kind, rows):
+            name = 'kShard%d%s' % (self.n, kind)
+            # An empty kind still has an array, so that every offset is valid.
+            body = ',\n    '.join(rows) if rows else '{}'
+            return 'extern const %s %s[];\nconstexpr %s %s[] = {\n    %s};\n' % (
+                ctype, name, ctype, name, body)
+        return (HEADER % version + '}  // namespace\n' +
+                'extern const char kShard%dStrings[];\nconstexpr char kShard%dStrings[] =\n    %s;\n'
+                % (self.n, self.n, c_bytes(bytes(self.strings))) +
+                arr('StateDef', 'States', self.states) + arr('RuleDef', 'Rules', self.rules) +
+                arr('ActionDef', 'Actions', self.actions) + arr('int16_t', 'Ops', self.ops) +
+                arr('RetypeDef', 'Retypes', self.retypes) +
+                '\n}  // namespace murvex::syntax\n')
+
+
+def emit_lexer(t, shard, lexer_index, state_index):
+    """Appends lexer t's tables to shard; its record, as a C++ initialiser."""
+    base = len(shard.strings)
     strings = bytearray()
 
     def add(b):
@@ -572,6 +601,13 @@ def emit_lexer(t, ident, lexer_index, state_index):
         strings.extend(b)
         return off
 
+    def lines(pats):
+        return add(''.join(p + '\n' for p in pats).encode('utf-8') + b'\0')
+
+    name = add(t.name.encode('utf-8') + b'\0')
+    filenames = lines(t.filenames)
+    alias_filenames = lines(t.alias_filenames)
+    aliases = lines(t.aliases)
     state_rows = []
     rules_flat = []
     for sname, rule_ids in t.states:
@@ -615,40 +651,20 @@ def emit_lexer(t, ident, lexer_index, state_index):
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
-
-    def arr(ctype, name, rows):
-        if not rows:
-            return ''
-        return 'constexpr %s %s[] = {\n    %s};\n' % (ctype, name, ',\n    '.join(rows))
-
-    out = []
-    out.append('// %s\n' % t.key)
-    out.append('constexpr char %s_strings[] =\n    %s;\n' % (ident, c_bytes(bytes(strings))))
-    out.append(arr('StateDef', ident + '_states', state_rows))
-    out.append(arr('RuleDef', ident + '_rules', rule_rows))
-    out.append(arr('ActionDef', ident + '_actions', action_rows))
-    out.append(arr('int16_t', ident + '_ops', op_rows))
-    out.append(arr('RetypeDef', ident + '_retypes', retype_rows))
-
-    def ptr(name, rows):
-        return name if rows else 'nullptr'
-
-    def lines(pats):
-        return c_bytes(''.join(p + '\n' for p in pats).encode('utf-8'))
-
-    out.append('}  // namespace\n')
-    out.append('extern const LexerDef %s;\n' % ident)
-    out.append(
-        'constexpr LexerDef %s = {%s_strings, %s, %s, %s, %s, %d, NativeKind::%s, %s, %d, %s, '
-        '%d, %d, %s, %s, %s, %s, %d, %d, %d};\n' %
-        (ident, ident, c_bytes(t.name.encode('utf-8')), lines(t.filenames),
-         lines(t.alias_filenames), lines(t.aliases), t.priority, native,
-         'true' if t.extended else 'false', lexer_index[t.key], ptr(ident + '_states', state_rows),
-         len(state_rows), t.root, ptr(ident + '_rules', rule_rows),
-         ptr(ident + '_actions', action_rows), ptr(ident + '_ops', op_rows),
-         ptr(ident + '_retypes', retype_rows), len(retype_rows), root_lexer, language_lexer))
-    out.append('namespace {\n')
-    return ''.join(out)
+    record = ('{%d, %d, %d, %d, %d, %d, %d, NativeKind::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d, '
+              '%d, %d, %d}' %
+              (shard.n, base, name, filenames, alias_filenames, aliases, t.priority, native,
+               'true' if t.extended else 'false', lexer_index[t.key], len(shard.states),
+               len(state_rows), t.root, len(shard.rules), len(shard.actions), len(shard.ops),
+               len(shard.retypes), len(retype_rows), root_lexer, language_lexer))
+    shard.strings.extend(strings)
+    shard.states += state_rows
+    shard.rules += rule_rows
+    shard.actions += action_rows
+    shard.ops += op_rows
+    shard.retypes += retype_rows
+    shard.size += len(strings) + 40 * (len(rule_rows) + len(action_rows))
+    return record
 
 
 def write_if_changed(path, text):
@@ -704,40 +720,94 @@ def main():
         [k for k in order if k in built and k not in PREFERRED]
     lexer_index = {k: i for i, k in enumerate(shipped)}
     state_index = {k: {s: i for i, (s, _) in enumerate(built[k].states)} for k in shipped}
-    # A using(..., state=) naming a state that does not exist leaves the lexer out.
-    bodies = [[] for _ in range(shards)]
-    sizes = [0] * shards
-    idents = {}
-    for i, key in enumerate(shipped):
-        idents[key] = 'k%s' % re.sub(r'\W', '_', key)
-        try:
-            text = emit_lexer(built[key], idents[key], lexer_index, state_index)
-        except KeyError as e:
-            raise SystemExit('gen_lexers: %s: unknown state %s' % (key, e))
-        # Each into the smallest shard so far, so that the shards compile
-        # in about the same time.
-        smallest = min(range(shards), key=lambda n: sizes[n])
-        bodies[smallest].append(text)
-        sizes[smallest] += len(text)
-    for n in range(shards):
-        write_if_changed(os.path.join(outdir, 'lexers_%d.cpp' % n),
-                         HEADER % pygments.__version__ + '\n'.join(bodies[n]) +
-                         '}  // namespace\n}  // namespace murvex::syntax\n')
-    reg = [HEADER % pygments.__version__, '}  // namespace\n']
-    for key in shipped:
-        reg.append('extern const LexerDef %s;\n' % idents[key])
-    reg.append('\nconst Lexer kShippedLexers[] = {\n')
-    for key in shipped:
-        reg.append('    {&%s},\n' % idents[key])
-    reg.append('};\nconst size_t kShippedLexerCount = %d;\n\n' % len(shipped))
-    # What selection reads, side by side, so that choosing a lexer touches
-    # a few pages of the image rather than one for every lexer.
-    reg.append('const LexerPatterns kShippedLexerPatterns[] = {\n')
+    shards_ = [Shard(n) for n in range(shards)]
+    records = []
+    patterns = bytearray()
+    selection = []
     for key in shipped:
         t = built[key]
-        reg.append('    {%s, %s, %d},\n' % (
-            c_bytes(''.join(p + '\n' for p in t.filenames).encode('utf-8')),
-            c_bytes(''.join(p + '\n' for p in t.alias_filenames).encode('utf-8')), t.priority))
+        # Each into the smallest shard so far, so that the shards compile
+        # in about the same time.
+        shard = min(shards_, key=lambda sh: sh.size)
+        try:
+            records.append(emit_lexer(t, shard, lexer_index, state_index))
+        except KeyError as e:
+            raise SystemExit('gen_lexers: %s: unknown state %s' % (key, e))
+        offsets = []
+        for pats in (t.filenames, t.alias_filenames, t.aliases):
+            offsets.append(len(patterns))
+            patterns.extend(''.join(p + '\n' for p in pats).encode('utf-8') + b'\0')
+        selection.append('    {%d, %d, %d, %d},\n' % (offsets[0], offsets[1], offsets[2],
+                                                      t.priority))
+    for sh in shards_:
+        write_if_changed(os.path.join(outdir, 'lexers_%d.cpp' % sh.n),
+                         sh.text(pygments.__version__))
+    reg = [HEADER % pygments.__version__]
+    reg.append('''
+// A shipped lexer: its shard, and offsets into the shard's tables (the
+// strings at strings, the rest relative to them; states, rules, actions,
+// ops and retypes into the shard's arrays).
+struct Record {
+  uint8_t shard;
+  uint32_t strings, name, filenames, alias_filenames, aliases;
+  int32_t priority;
+  NativeKind native;
+  bool extended;
+  int16_t index;
+  uint32_t states;
+  uint16_t states_count, root_state;
+  uint32_t rules, actions, ops, retypes;
+  uint16_t retypes_count;
+  int16_t root_lexer, language_lexer;
+};
+
+constexpr Record kRecords[] = {
+    %s};
+}  // namespace
+''' % ',\n    '.join(records))
+    for sh in shards_:
+        for ctype, kind in (('char', 'Strings'), ('StateDef', 'States'), ('RuleDef', 'Rules'),
+                            ('ActionDef', 'Actions'), ('int16_t', 'Ops'),
+                            ('RetypeDef', 'Retypes')):
+            reg.append('extern const %s kShard%d%s[];\n' % (ctype, sh.n, kind))
+    reg.append('''
+const size_t kShippedLexerCount = %d;
+
+void MakeShippedDef(size_t i, LexerDef& d) {
+  const Record& r = kRecords[i];
+  // The shards' arrays are named in code, which the linker resolves: no
+  // table of their addresses is relocated at start.
+  switch (r.shard) {
+''' % len(shipped))
+    for sh in shards_:
+        reg.append('    case %d:\n' % sh.n)
+        reg.append('      d.strings = kShard%dStrings + r.strings;\n' % sh.n)
+        for field, kind in (('states', 'States'), ('rules', 'Rules'), ('actions', 'Actions'),
+                            ('ops', 'Ops'), ('retypes', 'Retypes')):
+            reg.append('      d.%s = kShard%d%s + r.%s;\n' % (field, sh.n, kind, field))
+        reg.append('      break;\n')
+    reg.append('''  }
+  d.name = d.strings + r.name;
+  d.filenames = d.strings + r.filenames;
+  d.alias_filenames = d.strings + r.alias_filenames;
+  d.aliases = d.strings + r.aliases;
+  d.priority = r.priority;
+  d.native = r.native;
+  d.extended = r.extended;
+  d.index = r.index;
+  d.states_count = r.states_count;
+  d.root_state = r.root_state;
+  d.retypes_count = r.retypes_count;
+  d.root_lexer = r.root_lexer;
+  d.language_lexer = r.language_lexer;
+}
+
+''')
+    # What selection reads, side by side, so that choosing a lexer touches
+    # a few pages of the image rather than one for every lexer.
+    reg.append('const char kShippedSelectionText[] =\n    %s;\n' % c_bytes(bytes(patterns)))
+    reg.append('const LexerSelection kShippedSelection[] = {\n')
+    reg.extend(selection)
     reg.append('};\n\n}  // namespace murvex::syntax\n')
     write_if_changed(os.path.join(outdir, 'registry.cpp'),
                      ''.join(reg).replace('#include "syntax/lexer_def.h"',

@@ -99,6 +99,10 @@ def style_entries(name, known):
     return entries
 
 
+# StyleEntry::kMaxText (syntax/format/style.h).
+MAX_ENTRY_TEXT = 47
+
+
 def cpp_name(style):
     return "k" + "".join(part.capitalize() for part in re.split(r"[-_]", style))
 
@@ -120,6 +124,8 @@ def main():
     for name in NAMES:
         out.append(f"constexpr StyleEntry {cpp_name(name)}[] = {{")
         for token, text in style_entries(name, known).items():
+            if len(text.encode("utf-8")) > MAX_ENTRY_TEXT:
+                fail(f"style {name}: entry for {token} is longer than {MAX_ENTRY_TEXT} bytes")
             out.append(f'    {{TokenType::{token}, "{text}"}},')
         out.append("};")
     out += ["", "constexpr StyleDef kTable[] = {"]
