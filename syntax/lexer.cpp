@@ -233,10 +233,10 @@ const Lexer& ShippedLexer(size_t i) {
   // Made on first use: a run pays for the lexers it uses, and the tables
   // hold no pointers for the loader to relocate.
   static Lexer* lexers = new Lexer[kShippedLexerCount]();
-  static LexerDef* defs = new LexerDef[kShippedLexerCount]();
   if (lexers[i].def == nullptr) {
-    MakeShippedDef(i, defs[i]);
-    lexers[i].def = &defs[i];
+    auto* def = new LexerDef();
+    MakeShippedDef(i, *def);
+    lexers[i].def = def;
   }
   return lexers[i];
 }

@@ -500,16 +500,20 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     // interpreted.
     rt_->Tried(stack_.back(), c, open_end);
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
-    int rc = pcre2_jit_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
-                             MatchContext());
+    const size_t len = seg_end - seg_start_, at = pos_ - seg_start_;
+    int rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
     if (rc == PCRE2_ERROR_JIT_BADOPTION) {
-      rc = pcre2_match(res[r], subject, seg_end - seg_start_, pos_ - seg_start_, flags, md_,
-                       MatchContext());
+      rc = pcre2_match(res[r], subject, len, at, flags, md_, FirstTryContext());
+      if (rc == PCRE2_ERROR_HEAPLIMIT) {
+        rt_->MakeHotNow(stack_.back(), r, open_end);
+        rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+        if (rc == PCRE2_ERROR_JIT_BADOPTION) {
+          rc = pcre2_match(res[r], subject, len, at, flags, md_, MatchContext());
+        }
+      }
     }
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      rc = pcre2_match(res[r], reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
-                       seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md_,
-                       MatchContext());
+      rc = pcre2_match(res[r], subject, len, at, flags | PCRE2_NO_JIT, md_, MatchContext());
     }
     if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
     if (rc < 0) continue;  // no match, or a limit reached

@@ -1,5 +1,6 @@
 #include "syntax/runtime.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "syntax/serialised.h"
@@ -14,7 +15,11 @@ uint32_t EngineCompileOptions() {
   // scans the whole subject on every match.
   // Every match is anchored at the machine's position; said at compile time
   // rather than per match, where JIT-compiled code would not take it.
-  return PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED;
+  // PCRE2's start-of-match optimisations are off: for an anchored match
+  // they cost more than they save, scanning ahead of the position for a
+  // code unit that the pattern needs later (JIT-compiled code far ahead,
+  // tens of kilobytes on every failing try).
+  return PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE;
 }
 
 uint32_t PcreOptions(uint32_t o) {
@@ -47,7 +52,7 @@ LexerRuntime::LexerRuntime(const LexerDef* def)
       words_(def->retypes_count),
       maps_(def->states_count, nullptr),
       candidates_(def->states_count),
-      tries_(def->states_count) {}
+      heat_(def->states_count) {}
 
 LexerRuntime::~LexerRuntime() {
   for (auto& s : states_) {
@@ -78,6 +83,16 @@ pcre2_match_context* MatchContext() {
     pcre2_set_match_limit(c, kMatchLimit);
     pcre2_set_depth_limit(c, kDepthLimit);
     pcre2_set_heap_limit(c, kHeapLimitKiB);
+    return c;
+  }();
+  return ctx;
+}
+
+pcre2_match_context* FirstTryContext() {
+  // The interpreter's frames start at 20 KiB and double when full.
+  static pcre2_match_context* ctx = [] {
+    pcre2_match_context* c = pcre2_match_context_copy(MatchContext());
+    pcre2_set_heap_limit(c, 20);
     return c;
   }();
   return ctx;
@@ -164,9 +179,9 @@ Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
   auto candidates = std::make_unique<std::array<int32_t, 256>>();
   candidates->fill(-1);
   candidates_[s] = std::move(candidates);
-  tries_[s] = std::make_unique<std::vector<uint16_t>>(2 * st.rules_count, 0);
   if (Decode(s, *compiled)) {
     states_[s] = std::move(compiled);
+    MakeHeat(s);
     return states_[s].get();
   }
   compiled->reserve(st.rules_count);
@@ -184,7 +199,20 @@ Result<const std::vector<pcre2_code*>*> LexerRuntime::State(size_t s) {
     compiled->push_back(re.value());
   }
   states_[s] = std::move(compiled);
+  MakeHeat(s);
   return states_[s].get();
+}
+
+void LexerRuntime::MakeHeat(size_t s) {
+  const std::vector<pcre2_code*>& codes = *states_[s];
+  auto heat = std::make_unique<std::vector<Heat>>(codes.size());
+  for (size_t r = 0; r < codes.size(); ++r) {
+    size_t size = 0;
+    pcre2_pattern_info(codes[r], PCRE2_INFO_SIZE, &size);
+    (*heat)[r].needed =
+        static_cast<uint16_t>(std::clamp<size_t>(size / kHotBytesPerTry, kHotTries, UINT16_MAX));
+  }
+  heat_[s] = std::move(heat);
 }
 
 bool LexerRuntime::InWords(size_t r, std::string_view word) {

@@ -68,16 +68,23 @@ class LexerRuntime {
   // Counts a try of the candidate at offset i of state s, a partial match
   // (a text not read to its end) or a complete one; its rule's pattern is
   // JIT-compiled for that kind of match once it has been tried often enough
-  // to repay compiling it (a few hundred interpreted tries cost about one
-  // compile). Each kind is compiled on its own: a small file is matched
-  // partially until its end is seen, a long text almost throughout. A
-  // pattern that JIT cannot compile stays interpreted.
+  // to repay compiling it: the interpreted tries so far have cost about what
+  // compiling costs, which grows with the pattern (a few hundred interpreted
+  // tries cost about one compile of a small pattern). Each kind is compiled
+  // on its own: a text still being read is matched partially, a complete
+  // one not. A pattern that JIT cannot compile stays interpreted.
   void Tried(size_t s, size_t i, bool partial) {
-    const uint16_t r = pool_[i].rule;
-    uint16_t& n = (*tries_[s])[2 * r + partial];
-    if (n < kHotTries && ++n == kHotTries) MakeHot(s, r, partial);
+    Heat& h = (*heat_[s])[pool_[i].rule];
+    uint16_t& n = h.tries[partial];
+    if (n < h.needed && ++n == h.needed) MakeHot(s, pool_[i].rule, partial);
   }
+  // The fewest tries that make a pattern hot; a large pattern needs one
+  // more for every kHotBytesPerTry bytes of its compiled form beyond
+  // kHotTries of them.
   static constexpr uint16_t kHotTries = 100;
+  // Makes rule r of state s hot at once, for that kind of match.
+  void MakeHotNow(size_t s, size_t r, bool partial) { MakeHot(s, r, partial); }
+  static constexpr size_t kHotBytesPerTry = 4;
 
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
@@ -93,6 +100,7 @@ class LexerRuntime {
   // Appends the candidates of byte b in state s to the pool; their offset.
   size_t MakeCandidates(size_t s, unsigned char b);
   void MakeHot(size_t s, size_t r, bool partial);
+  void MakeHeat(size_t s);
 
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
@@ -105,9 +113,13 @@ class LexerRuntime {
     uint16_t rule;
     bool line_start;  // matches only at a line start
   };
-  // Per prepared state: the tries of each rule, complete then partial, up
-  // to kHotTries.
-  std::vector<std::unique_ptr<std::vector<uint16_t>>> tries_;
+  // Per prepared state and rule: its tries of each kind of match (complete,
+  // partial), up to the number it needs to become hot.
+  struct Heat {
+    uint16_t tries[2];
+    uint16_t needed;
+  };
+  std::vector<std::unique_ptr<std::vector<Heat>>> heat_;
   std::vector<Entry> pool_;
 };
 
@@ -115,6 +127,13 @@ class LexerRuntime {
 // heap limits (a rule that hits one counts as not matching), and a JIT stack
 // once JIT is on.
 pcre2_match_context* MatchContext();
+// The same limits, but a heap of only the interpreter's first block of
+// backtracking frames, for a first, interpreted try of a pattern that is not
+// compiled yet. A match that needs more (a long run of backtracking points,
+// as a lazy repeat over a docstring makes) is cheaper compiled than growing
+// the interpreter's frames by copying: that try is made again compiled, or,
+// where JIT is not available, under MatchContext().
+pcre2_match_context* FirstTryContext();
 
 // The options every pattern is compiled with, beside its own.
 uint32_t EngineCompileOptions();

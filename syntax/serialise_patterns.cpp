@@ -19,6 +19,46 @@ using namespace murvex::syntax;
 
 namespace {
 
+void SetBit(uint8_t bits[32], uint32_t b) { bits[b / 8] |= static_cast<uint8_t>(1u << (b % 8)); }
+
+pcre2_code* Compile(std::string_view pattern, uint32_t options) {
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &code,
+                       &offset, nullptr);
+}
+
+// The bytes that can begin a match of re, from its first code unit or its
+// start bitmap, added to bits; false when PCRE2 knows neither.
+bool FirstBytes(const pcre2_code* re, uint8_t bits[32]) {
+  uint32_t type = 0;
+  pcre2_pattern_info(re, PCRE2_INFO_FIRSTCODETYPE, &type);
+  if (type == 1) {
+    uint32_t unit = 0;
+    pcre2_pattern_info(re, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+    if (unit < 0x80) {
+      SetBit(bits, unit);
+      // The other case too: the caseless flag of the unit is not reported.
+      if (unit >= 'a' && unit <= 'z') SetBit(bits, unit - 32);
+      if (unit >= 'A' && unit <= 'Z') SetBit(bits, unit + 32);
+      // A caseless ASCII letter can also begin a non-ASCII character's
+      // other case (K and the Kelvin sign): any lead byte then.
+      if ((unit | 32) >= 'a' && (unit | 32) <= 'z') {
+        for (uint32_t b = 0xC0; b < 0x100; ++b) SetBit(bits, b);
+      }
+    } else {
+      for (uint32_t b = 0x80; b < 0x100; ++b) SetBit(bits, b);
+    }
+    return true;
+  }
+  const uint8_t* map = nullptr;
+  if (type != 0 || pcre2_pattern_info(re, PCRE2_INFO_FIRSTBITMAP, &map) != 0 || map == nullptr) {
+    return false;
+  }
+  for (size_t i = 0; i < 32; ++i) bits[i] |= map[i];
+  return true;
+}
+
 // Where a match of the pattern can begin, as PCRE2's study of the pattern
 // compiled without anchoring finds it (a superset is fine: it only saves
 // fewer calls): kStartBytes with the bytes that can begin it in bits,
@@ -27,14 +67,16 @@ namespace {
 // string. The .* optimisation is off: it marks patterns that begin with .*
 // as line-start ones, which holds for searching but not for the anchored
 // matches the engine makes.
+//
+// PCRE2 gives up on a start bitmap where the pattern begins with a
+// Unicode property such as \d, \s or \w under UCP. Those differ from their
+// ASCII forms only on characters beyond ASCII, so the bitmap of the pattern
+// compiled without UCP, with every byte from 0x80 added, is a superset.
 uint8_t StartBytes(std::string_view pattern, uint32_t options, uint8_t bits[32]) {
   std::memset(bits, 0, 32);
-  int code = 0;
-  PCRE2_SIZE offset = 0;
-  pcre2_code* re = pcre2_compile(
-      reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-      (EngineCompileOptions() & ~PCRE2_ANCHORED) | PcreOptions(options) | PCRE2_NO_DOTSTAR_ANCHOR,
-      &code, &offset, nullptr);
+  const uint32_t compile = (EngineCompileOptions() & ~(PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE)) |
+                           PcreOptions(options) | PCRE2_NO_DOTSTAR_ANCHOR;
+  pcre2_code* re = Compile(pattern, compile);
   if (re == nullptr) return kStartAnywhere;
   int32_t empty = 1;
   uint32_t type = 0;
@@ -47,32 +89,18 @@ uint8_t StartBytes(std::string_view pattern, uint32_t options, uint8_t bits[32])
     // An empty match is fine here: it too can only be at a line start.
     std::memset(bits, 0xFF, 32);
     known = kStartLine;
-  } else if (empty == 0 && type == 1) {
-    uint32_t unit = 0;
-    pcre2_pattern_info(re, PCRE2_INFO_FIRSTCODEUNIT, &unit);
-    auto set = [&](uint32_t b) { bits[b / 8] |= static_cast<uint8_t>(1u << (b % 8)); };
-    if (unit < 0x80) {
-      set(unit);
-      // The other case too: the caseless flag of the unit is not reported.
-      if (unit >= 'a' && unit <= 'z') set(unit - 32);
-      if (unit >= 'A' && unit <= 'Z') set(unit + 32);
-      // A caseless ASCII letter can also begin a non-ASCII character's
-      // other case (K and the Kelvin sign): any lead byte then.
-      if ((unit | 32) >= 'a' && (unit | 32) <= 'z') {
-        for (uint32_t b = 0xC0; b < 0x100; ++b) set(b);
-      }
-    } else {
-      for (uint32_t b = 0x80; b < 0x100; ++b) set(b);
-    }
+  } else if (empty == 0 && FirstBytes(re, bits)) {
     known = kStartBytes;
-  } else if (empty == 0 && type == 0) {
-    const uint8_t* map = nullptr;
-    pcre2_pattern_info(re, PCRE2_INFO_FIRSTBITMAP, &map);
-    if (map != nullptr) {
-      std::memcpy(bits, map, 32);
-      known = kStartBytes;
+  } else if (empty == 0 && (compile & PCRE2_UCP) != 0) {
+    if (pcre2_code* ascii = Compile(pattern, compile & ~PCRE2_UCP)) {
+      if (FirstBytes(ascii, bits)) {
+        for (uint32_t b = 0x80; b < 0x100; ++b) SetBit(bits, b);
+        known = kStartBytes;
+      }
+      pcre2_code_free(ascii);
     }
   }
+  if (known != kStartBytes && known != kStartLine) std::memset(bits, 0, 32);
   pcre2_code_free(re);
   return known;
 }

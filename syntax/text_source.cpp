@@ -1,6 +1,7 @@
 #include "syntax/text_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ Result<std::unique_ptr<TextSource>> TextSource::Open(std::string_view path) {
   const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Error{SysError("open", p, errno)};
   std::unique_ptr<TextSource> src(new TextSource(fd, std::move(p)));
+  struct stat st;
+  src->regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (Status s = src->Fill(); !s.ok()) return s;
   return src;
 }
@@ -44,47 +47,56 @@ std::unique_ptr<TextSource> TextSource::FromString(std::string text, size_t bloc
   return src;
 }
 
-// Reads one block from the file into pending_, normalised. At the end of the
-// file a held CR is released as an LF.
+// Reads one block from the file into pending_, normalised. A regular file
+// is read until the block is full or the file ends, so that its end is
+// known as soon as its last text is: a short file is then lexed knowing it
+// has all of its text. At the end of the file a held CR is released as an
+// LF.
 Status TextSource::Fill() {
   if (!error_.empty()) return Error{error_};
   if (eof_) return Status::Ok();
   char block[kBlockSize];
-  ssize_t n;
-  do {
-    n = read(fd_, block, sizeof block);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    error_ = SysError("read", path_, errno);
-    return Error{error_};
+  size_t len = 0;
+  bool end = false;
+  while (len < sizeof block) {
+    const ssize_t n = read(fd_, block + len, sizeof block - len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = SysError("read", path_, errno);
+      return Error{error_};
+    }
+    if (n == 0) {
+      end = true;
+      break;
+    }
+    len += static_cast<size_t>(n);
+    if (!regular_) break;
   }
-  if (n == 0) {
+  size_t i = 0;
+  if (held_cr_ && len > 0) {
+    pending_.push_back('\n');
+    held_cr_ = false;
+    if (block[0] == '\n') i = 1;
+  }
+  while (i < len) {
+    const void* cr = memchr(block + i, '\r', len - i);
+    const size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - block) : len;
+    pending_.append(block + i, stop - i);
+    if (!cr) break;
+    if (stop + 1 == len) {
+      held_cr_ = true;  // an LF may open the next block
+      break;
+    }
+    pending_.push_back('\n');
+    i = stop + 1;
+    if (block[i] == '\n') ++i;
+  }
+  if (end) {
     eof_ = true;
     if (held_cr_) pending_.push_back('\n');
     held_cr_ = false;
     close(fd_);
     fd_ = -1;
-    return Status::Ok();
-  }
-  size_t i = 0;
-  if (held_cr_) {
-    pending_.push_back('\n');
-    held_cr_ = false;
-    if (block[0] == '\n') i = 1;
-  }
-  const size_t len = static_cast<size_t>(n);
-  while (i < len) {
-    const void* cr = memchr(block + i, '\r', len - i);
-    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - block) : len;
-    pending_.append(block + i, end - i);
-    if (!cr) break;
-    if (end + 1 == len) {
-      held_cr_ = true;  // an LF may open the next block
-      break;
-    }
-    pending_.push_back('\n');
-    i = end + 1;
-    if (block[i] == '\n') ++i;
   }
   return Status::Ok();
 }

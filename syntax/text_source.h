@@ -39,6 +39,11 @@ class TextSource {
   // while it is read gives the text as far as reading found it.
   Result<bool> ReadMore(std::string& out);
 
+  // True once everything has been handed out: the next ReadMore returns
+  // false. A source may not know this until a ReadMore returns false; a
+  // regular file knows it as soon as its last text is handed out.
+  bool AtEnd() const { return eof_ && pending_pos_ == pending_.size(); }
+
  private:
   TextSource(int fd, std::string path);
 
@@ -49,6 +54,7 @@ class TextSource {
   size_t block_ = kBlockSize;
   bool held_cr_ = false;  // a CR that ended the last block read
   bool eof_ = false;
+  bool regular_ = false;  // a regular file: read to a full block or its end
   std::string error_;
   Status Fill();
 };

@@ -82,17 +82,31 @@ TEST(TextSourceTest, AFileThatShrinksOrGrowsWhileReadGivesWhatReadingFound) {
   // The first block was read before the cut; nothing after it.
   EXPECT_EQ(got, std::string(TextSource::kBlockSize, 'x'));
 
-  const std::string grow = dir.Write("g", "start\n");
+  // A file longer than a block that grows before its end was read: the text
+  // goes on to what was added.
+  const std::string first(TextSource::kBlockSize, 'y');
+  const std::string grow = dir.Write("g", first + "start\n");
   auto src2 = TextSource::Open(grow);
   ASSERT_TRUE(src2.ok());
-  {
-    FILE* f = fopen(grow.c_str(), "a");
+  auto append = [](const std::string& p, const char* text) {
+    FILE* f = fopen(p.c_str(), "a");
     ASSERT_NE(f, nullptr);
-    fputs("more\r\n", f);
+    fputs(text, f);
     fclose(f);
-  }
-  // The end had not been seen yet, so the text goes on to what was added.
-  EXPECT_EQ(ReadAll(*src2.value()), "start\nmore\n");
+  };
+  append(grow, "more\r\n");
+  EXPECT_EQ(ReadAll(*src2.value()), first + "start\nmore\n");
+
+  // A short file is read to its end when opened, and is the text it was then.
+  const std::string small = dir.Write("h", "start\n");
+  auto src3 = TextSource::Open(small);
+  ASSERT_TRUE(src3.ok());
+  append(small, "more\n");
+  std::string out;
+  ASSERT_TRUE(src3.value()->ReadMore(out).value());
+  EXPECT_EQ(out, "start\n");
+  EXPECT_TRUE(src3.value()->AtEnd());
+  EXPECT_FALSE(src3.value()->ReadMore(out).value());
 }
 
 }  // namespace

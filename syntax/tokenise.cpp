@@ -79,7 +79,7 @@ class Stream final : public TokenStream {
   Status ReadMore() {
     Result<bool> more = source_->ReadMore(buf_);
     if (!more.ok()) return more.status();
-    if (!more.value()) eof_ = true;
+    if (!more.value() || source_->AtEnd()) eof_ = true;
     return Status::Ok();
   }
 

@@ -91,6 +91,17 @@ TEST(TokeniseTest, TokensOfRealLexers) {
         {TokenType::Text, "\\"},
         {TokenType::TextWhitespace, "\n   "},
         {TokenType::LiteralString, "more"}}},
+      // Rules that begin with \d or \s match beyond ASCII too.
+      {"Python",
+       "x = \u0663\n\u00a0y\n",
+       {{TokenType::Name, "x"},
+        {TokenType::Text, " "},
+        {TokenType::Operator, "="},
+        {TokenType::Text, " "},
+        {TokenType::LiteralNumberInteger, "\u0663"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::Text, "\u00a0"},
+        {TokenType::Name, "y"}}},
       // C's names retyped from its word sets.
       {"C",
        "size_t n;",
@@ -305,6 +316,18 @@ TEST(TokeniseTest, ARuleThatRunsAwayCountsAsNoMatch) {
   EXPECT_EQ(Joined(got), text);
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0], (Tok{TokenType::Name, "a"}));
+}
+
+TEST(TokeniseTest, AMatchThatOutgrowsTheFirstTryIsStillFound) {
+  // A lazy repeat keeps a backtracking point for every character: far more
+  // than the interpreter's first block of frames holds.
+  TinyLexer tiny({"root"}, {{0, "\"(?:.|\n)*?\"", TokenType::LiteralString, {}},
+                            {0, ".", TokenType::Text, {}}});
+  std::string text = "\"";
+  for (int i = 0; i < 2000; ++i) text += "some text\n";
+  text += "\"";
+  const std::vector<Tok> want = {{TokenType::LiteralString, text}};
+  EXPECT_EQ(Lex(tiny.lexer(), text), want);
 }
 
 size_t JitSize(const TinyLexer& tiny, size_t rule) {
