@@ -51,6 +51,16 @@ struct ActionDef {
 // bottom one.
 inline constexpr int16_t kOpPushTop = INT16_MIN;
 
+// A rule whose pattern is a list of words (ASCII word characters and
+// spaces) as group 1, then \b: the engine matches it without PCRE2 where the
+// text around decides it in ASCII. What may stand before the words:
+enum class WordKind : uint8_t {
+  kNone,         // not a word rule
+  kAnywhere,     // nothing
+  kNotAfterDot,  // (?<!\.)
+  kBoundary,     // \b (every word then begins with a word character)
+};
+
 struct RuleDef {
   uint32_t pattern;      // offset of the PCRE2 pattern in the lexer's strings
   uint32_t pattern_len;  // its length in bytes
@@ -58,6 +68,11 @@ struct RuleDef {
   uint16_t action;       // index into the lexer's actions
   uint16_t ops_first;    // state change: ops [ops_first, ops_first + ops_count)
   uint16_t ops_count;
+  // A word rule's words, each ended by '\n', in the order the pattern tries
+  // them (the first that matches wins), lowercased for a caseless rule.
+  uint32_t words = 0;
+  uint32_t words_len = 0;
+  WordKind word_kind = WordKind::kNone;
 };
 
 struct StateDef {

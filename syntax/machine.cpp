@@ -438,6 +438,100 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
   return true;
 }
 
+namespace {
+bool IsWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+}  // namespace
+
+Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
+                                       size_t& end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  if (pos_ > seg_start_) {
+    const unsigned char before = s[pos_ - 1];
+    if (rule.word_kind == WordKind::kNotAfterDot && before == '.') return WordMatch::kNo;
+    if (rule.word_kind == WordKind::kBoundary) {
+      if (before >= 0x80) return WordMatch::kUndecided;
+      if (IsWordByte(before)) return WordMatch::kNo;
+    }
+  }
+  const LexerRuntime::WordSet& words = rt_->RuleWords(stack_.back(), r);
+  if (words.longest > LexerRuntime::WordSet::kLongest) return WordMatch::kUndecided;
+  const bool caseless = (rule.options & kRuleCaseless) != 0;
+  char lower[LexerRuntime::WordSet::kLongest];
+  // text[pos_, e) as the words are kept (e - pos_ at most kLongest).
+  auto key = [&](size_t e) {
+    std::string_view word(text_ + pos_, e - pos_);
+    if (!caseless) return word;
+    for (size_t i = 0; i < word.size(); ++i) {
+      const char c = word[i];
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return std::string_view(lower, word.size());
+  };
+  // The rank of text[pos_, e) among the words, or UINT32_MAX.
+  auto rank = [&](size_t e) {
+    if ((words.lengths & (uint64_t{1} << (e - pos_))) == 0) return UINT32_MAX;
+    const auto it = words.rank.find(key(e));
+    return it == words.rank.end() ? UINT32_MAX : it->second;
+  };
+  // The run of word characters here is the one candidate, since a word
+  // must end where a boundary is: unless a space follows the run and a word
+  // goes on with one after it.
+  const size_t limit = std::min(seg_end, pos_ + words.longest + 1);
+  size_t e = pos_;
+  while (e < limit && IsWordByte(s[e])) ++e;
+  if (words.before_space.empty() || e == limit || s[e] != ' ' ||
+      words.before_space.count(key(e)) == 0) {
+    if (e == pos_) {
+      // A character beyond ASCII here may be the caseless match of a letter.
+      return caseless && s[e] >= 0x80 ? WordMatch::kUndecided : WordMatch::kNo;
+    }
+    if (e - pos_ > words.longest) return WordMatch::kNo;  // every word ends inside the run
+    if (e == seg_end) {
+      if (open_end) return WordMatch::kUndecided;  // more text may continue the word
+    } else if (s[e] >= 0x80) {
+      // Whether that character continues the word (or, caseless, matches a
+      // letter of a longer word) is PCRE2's to say.
+      return caseless || rank(e) != UINT32_MAX ? WordMatch::kUndecided : WordMatch::kNo;
+    }
+    if (rank(e) == UINT32_MAX) return WordMatch::kNo;
+    end = e;
+    return WordMatch::kYes;
+  }
+  // Of the words that the text begins with and that end at a word
+  // boundary, the first in the pattern's order.
+  uint32_t best = UINT32_MAX;
+  for (e = pos_ + 1; e <= std::min(seg_end, pos_ + words.longest); ++e) {
+    const unsigned char last = s[e - 1];
+    if (last >= 0x80) {
+      // In no word; but a caseless ASCII letter also matches some
+      // characters beyond ASCII.
+      if (caseless) return WordMatch::kUndecided;
+      break;
+    }
+    if (!IsWordByte(last) && last != ' ') break;  // in no word
+    bool next_is_word = false;                    // the end of the subject counts as no word
+    if (e < seg_end) {
+      const unsigned char next = s[e];
+      if (next >= 0x80) {
+        if (rank(e) != UINT32_MAX) return WordMatch::kUndecided;
+        continue;
+      }
+      next_is_word = IsWordByte(next);
+    } else if (open_end) {
+      return WordMatch::kUndecided;
+    }
+    if (IsWordByte(last) == next_is_word) continue;  // no boundary here
+    const uint32_t k = rank(e);
+    if (k < best) {
+      best = k;
+      end = e;
+    }
+  }
+  return best == UINT32_MAX ? WordMatch::kNo : WordMatch::kYes;
+}
+
 bool Machine::Segment() {
   if (seg_invalid_ && pos_ > seg_end_) {
     // Past the invalid byte: a new stretch starts here.
@@ -494,30 +588,46 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     const uint16_t r = rt_->Candidate(c);
     if (r == LexerRuntime::kEndOfCandidates) break;
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
-    // Compiled code is entered directly, without pcre2_match's checks of
-    // what is known here (they cost as much as the match itself); a pattern
-    // not JIT-compiled (not hot yet, or JIT failed) says so and is
-    // interpreted.
-    rt_->Tried(stack_.back(), c, open_end);
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
-    const size_t len = seg_end - seg_start_, at = pos_ - seg_start_;
-    int rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
-    if (rc == PCRE2_ERROR_JIT_BADOPTION) {
-      rc = pcre2_match(res[r], subject, len, at, flags, md_, FirstTryContext());
-      if (rc == PCRE2_ERROR_HEAPLIMIT) {
-        rt_->MakeHotNow(stack_.back(), r, open_end);
-        rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
-        if (rc == PCRE2_ERROR_JIT_BADOPTION) {
-          rc = pcre2_match(res[r], subject, len, at, flags, md_, MatchContext());
-        }
+    const RuleDef& rule = def_->rules[st.rules_first + r];
+    int rc = -1;
+    if (rule.word_kind != WordKind::kNone) {
+      size_t end = 0;
+      switch (MatchWords(r, rule, seg_end, open_end, end)) {
+        case WordMatch::kNo:
+          continue;
+        case WordMatch::kYes:
+          rc = 2;  // the match and group 1, the word
+          ov[0] = ov[2] = pos_;
+          ov[1] = ov[3] = end;
+          break;
+        case WordMatch::kUndecided:
+          break;
       }
     }
-    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-      rc = pcre2_match(res[r], subject, len, at, flags | PCRE2_NO_JIT, md_, MatchContext());
-    }
-    if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
-    if (rc < 0) continue;  // no match, or a limit reached
-    {
+    if (rc < 0) {
+      // Compiled code is entered directly, without pcre2_match's checks of
+      // what is known here (they cost as much as the match itself); a
+      // pattern not JIT-compiled (not hot yet, or JIT failed) says so and
+      // is interpreted.
+      rt_->Tried(stack_.back(), c, open_end);
+      const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
+      const size_t len = seg_end - seg_start_, at = pos_ - seg_start_;
+      rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+      if (rc == PCRE2_ERROR_JIT_BADOPTION) {
+        rc = pcre2_match(res[r], subject, len, at, flags, md_, FirstTryContext());
+        if (rc == PCRE2_ERROR_HEAPLIMIT) {
+          rt_->MakeHotNow(stack_.back(), r, open_end);
+          rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+          if (rc == PCRE2_ERROR_JIT_BADOPTION) {
+            rc = pcre2_match(res[r], subject, len, at, flags, md_, MatchContext());
+          }
+        }
+      }
+      if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        rc = pcre2_match(res[r], subject, len, at, flags | PCRE2_NO_JIT, md_, MatchContext());
+      }
+      if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
+      if (rc < 0) continue;  // no match, or a limit reached
       // Offsets of the subject, not of the segment.
       const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
       const uint32_t n = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
@@ -525,7 +635,6 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         ov[i] = raw[i] == PCRE2_UNSET ? PCRE2_UNSET : raw[i] + seg_start_;
       }
     }
-    const RuleDef& rule = def_->rules[st.rules_first + r];
     const ActionDef& action = def_->actions[rule.action];
     const uint32_t pairs = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
     if (action.kind == ActionKind::kNative) {

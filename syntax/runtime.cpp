@@ -50,6 +50,7 @@ LexerRuntime::LexerRuntime(const LexerDef* def)
     : def_(def),
       states_(def->states_count),
       words_(def->retypes_count),
+      rule_words_(def->states_count),
       maps_(def->states_count, nullptr),
       candidates_(def->states_count),
       heat_(def->states_count) {}
@@ -213,6 +214,31 @@ void LexerRuntime::MakeHeat(size_t s) {
         static_cast<uint16_t>(std::clamp<size_t>(size / kHotBytesPerTry, kHotTries, UINT16_MAX));
   }
   heat_[s] = std::move(heat);
+}
+
+const LexerRuntime::WordSet& LexerRuntime::RuleWords(size_t s, size_t r) {
+  auto& sets = rule_words_[s];
+  if (!sets)
+    sets = std::make_unique<std::vector<std::unique_ptr<WordSet>>>(def_->states[s].rules_count);
+  std::unique_ptr<WordSet>& set = (*sets)[r];
+  if (!set) {
+    set = std::make_unique<WordSet>();
+    const RuleDef& rule = def_->rules[def_->states[s].rules_first + r];
+    std::string_view all(def_->strings + rule.words, rule.words_len);
+    for (uint32_t rank = 0; !all.empty(); ++rank) {
+      const size_t nl = all.find('\n');
+      const std::string_view word = all.substr(0, nl);
+      set->rank.emplace(word, rank);
+      set->longest = std::max(set->longest, word.size());
+      if (word.size() < 64) set->lengths |= uint64_t{1} << word.size();
+      if (const size_t space = word.find(' '); space != std::string_view::npos) {
+        set->before_space.insert(word.substr(0, space));
+      }
+      if (nl == std::string_view::npos) break;
+      all.remove_prefix(nl + 1);
+    }
+  }
+  return *set;
 }
 
 bool LexerRuntime::InWords(size_t r, std::string_view word) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -89,6 +90,28 @@ class LexerRuntime {
   // True when word is in the set of retype r.
   bool InWords(size_t r, std::string_view word);
 
+  // The words of word rule r of state s, made on first use.
+  // FNV-1a: words are short, and std::hash costs several times as much.
+  struct WordHash {
+    size_t operator()(std::string_view w) const {
+      uint64_t h = 14695981039346656037u;
+      for (const char c : w) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+      return static_cast<size_t>(h);
+    }
+  };
+  struct WordSet {
+    // The longest word the engine matches itself; a set with a longer one
+    // is left to PCRE2.
+    static constexpr size_t kLongest = 63;
+    std::unordered_map<std::string_view, uint32_t, WordHash>
+        rank;  // word -> its place in the order
+    size_t longest = 0;
+    uint64_t lengths = 0;  // bit n set when a word has n bytes
+    // What comes before the first space of each word that has one.
+    std::unordered_set<std::string_view, WordHash> before_space;
+  };
+  const WordSet& RuleWords(size_t s, size_t r);
+
   explicit LexerRuntime(const LexerDef* def);
   ~LexerRuntime();
 
@@ -105,6 +128,8 @@ class LexerRuntime {
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
   std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
+  // Per state: the word sets of its word rules, made on first use.
+  std::vector<std::unique_ptr<std::vector<std::unique_ptr<WordSet>>>> rule_words_;
   // Per state: its rules' start maps (serialised.h), or nullptr when unknown.
   std::vector<const uint8_t*> maps_;
   // Per prepared state: each byte's offset into pool_, -1 until first use.

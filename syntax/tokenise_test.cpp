@@ -102,6 +102,30 @@ TEST(TokeniseTest, TokensOfRealLexers) {
         {TokenType::TextWhitespace, "\n"},
         {TokenType::Text, "\u00a0"},
         {TokenType::Name, "y"}}},
+      // Word lists: the first word of the pattern's order that ends at a
+      // boundary, none after a dot or inside a longer name (a character
+      // beyond ASCII may continue it), a boundary at the text's end, and
+      // caseless words.
+      {"Python",
+       "yield from x.abs abs_x abs\u00e9\nyield \u00e9\nabs",
+       {{TokenType::Keyword, "yield from"},
+        {TokenType::Text, " "},
+        {TokenType::Name, "x"},
+        {TokenType::Operator, "."},
+        {TokenType::Name, "abs"},
+        {TokenType::Text, " "},
+        {TokenType::Name, "abs_x"},
+        {TokenType::Text, " "},
+        {TokenType::Name, "abs\u00e9"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::Keyword, "yield"},
+        {TokenType::Text, " "},
+        {TokenType::Name, "\u00e9"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::NameBuiltin, "abs"}}},
+      {"SQL",
+       "SeLeCt x",
+       {{TokenType::Keyword, "SeLeCt"}, {TokenType::TextWhitespace, " "}, {TokenType::Name, "x"}}},
       // C's names retyped from its word sets.
       {"C",
        "size_t n;",

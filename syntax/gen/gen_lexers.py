@@ -31,6 +31,12 @@ from pygments.lexers import _mapping
 from pygments.token import _TokenType, Token
 from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
+from pygments.regexopt import regex_opt
+
+try:
+    import re._parser as sre_parse  # Python 3.11 and later
+except ImportError:
+    import sre_parse
 
 # Option bits of RuleDef.options (syntax/runtime.h).
 RULE_CASELESS, RULE_MULTILINE, RULE_DOTALL, RULE_EXTENDED = 1, 2, 4, 8
@@ -356,7 +362,7 @@ class LexerTables:
         self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
         self.native = 'table'
         self.states = []     # (name, [rule indexes])
-        self.rules = []      # (pattern, options, action, ops_first, ops_count)
+        self.rules = []      # (pattern, options, action, ops_first, ops_count, word_rule)
         self.actions = []    # (kind, token, lexer_ref, first, count)
         self.ops = []        # ints, or ('state', lexer_ref, name) resolved later
         self.retypes = []
@@ -367,6 +373,83 @@ class LexerTables:
     def add_action(self, a):
         self.actions.append(a)
         return len(self.actions) - 1
+
+
+# What may stand before the words of a word rule that the engine matches
+# natively, by their WordKind (syntax/lexer_def.h): 1 kAnywhere, 2
+# kNotAfterDot, 3 kBoundary.
+WORD_PREFIXES = ((r'(?<!\.)', 2), (r'\b', 3), ('', 1))
+# The words it takes: ASCII word characters and spaces.
+WORD_TEXT = re.compile(r'[A-Za-z0-9_ ]+\Z')
+MAX_WORDS = 5000
+
+
+def finite_language(node):
+    """The strings that a parsed pattern of literals, classes of literals,
+    groups, alternations and greedy ? matches, in the order in which a
+    backtracking matcher tries them; None for anything else or too many."""
+    out = ['']
+    for op, av in node:
+        name = str(op)
+        if name == 'LITERAL':
+            alts = [chr(av)]
+        elif name == 'IN':
+            if not all(str(o) == 'LITERAL' for o, _ in av):
+                return None
+            alts = [chr(c) for _, c in av]
+        elif name == 'SUBPATTERN':
+            _, add, dele, sub = av
+            if add or dele:
+                return None
+            alts = finite_language(sub)
+        elif name == 'BRANCH':
+            alts = []
+            for sub in av[1]:
+                lang = finite_language(sub)
+                if lang is None:
+                    return None
+                alts.extend(lang)
+        elif name == 'MAX_REPEAT' and av[0] == 0 and av[1] == 1:
+            lang = finite_language(av[2])
+            if lang is None:
+                return None
+            alts = lang + ['']
+        else:
+            return None
+        if alts is None:
+            return None
+        out = [a + b for a in out for b in alts]
+        if len(out) > MAX_WORDS:
+            return None
+    return out
+
+
+def word_rule(pattern, flags):
+    """(kind, words) when pattern is one of WORD_PREFIXES, a group 1 that
+    matches one of a list of words, and \\b, as Pygments' words() writes
+    them: the words in the order a backtracking matcher tries them, each
+    once, lowercased when the rule is caseless. Else None."""
+    if not pattern.endswith(r'\b') or flags & re.VERBOSE:
+        return None
+    for prefix, kind in WORD_PREFIXES:
+        if not pattern.startswith(prefix):
+            continue
+        try:
+            tree = sre_parse.parse(pattern[len(prefix):-2], 0)
+        except Exception:
+            continue
+        if len(tree) != 1 or str(tree[0][0]) != 'SUBPATTERN' or tree[0][1][0] != 1:
+            continue
+        words = finite_language(tree[0][1][3])
+        if not words or not all(WORD_TEXT.match(w) for w in words):
+            continue
+        # A word boundary before the word needs a word character to start it.
+        if kind == 3 and not all(w[0] != ' ' for w in words):
+            continue
+        if flags & re.IGNORECASE:
+            words = [w.lower() for w in words]
+        return kind, list(dict.fromkeys(words))
+    return None
 
 
 def build(key, cls, pcre):
@@ -405,7 +488,7 @@ def build(key, cls, pcre):
             opts = rule_options(rx.flags)
             pat = translate(rx.pattern, bool(rx.flags & re.VERBOSE)).encode('utf-8')
             pcre.check(pat, pcre_options(opts))
-            t.rules.append((pat, opts, aid, 0, 0))
+            t.rules.append((pat, opts, aid, 0, 0, None))
         return t
     if key in NATIVE_LEXERS:
         t.native, other = NATIVE_LEXERS[key]
@@ -418,7 +501,7 @@ def build(key, cls, pcre):
         # streams.
         t.states = [('root', [0, 1])]
         aid = t.add_action(('token', token_value(Token.Text), None, 0, 0))
-        t.rules = [(b'.+', 0, aid, 0, 0), (b'\\n', 0, aid, 0, 0)]
+        t.rules = [(b'.+', 0, aid, 0, 0, None), (b'\\n', 0, aid, 0, 0, None)]
         return t
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
@@ -524,7 +607,8 @@ def build(key, cls, pcre):
                 t.ops.append('push')
             else:
                 raise Unsupported('state change %r' % (new_state,))
-            t.rules.append((pat_bytes, opts, aid, first, len(t.ops) - first))
+            t.rules.append((pat_bytes, opts, aid, first, len(t.ops) - first,
+                            word_rule(rx.pattern, rx.flags)))
             rule_ids.append(len(t.rules) - 1)
         t.states.append((sname, rule_ids))
     if len(t.actions) > 65535 or len(t.ops) > 65535:
@@ -617,9 +701,17 @@ def emit_lexer(t, shard, lexer_index, state_index):
         rules_flat.extend(rule_ids)
     rule_rows = []
     for rid in rules_flat:
-        pat, opts, aid, first, count = t.rules[rid]
+        pat, opts, aid, first, count, words = t.rules[rid]
         off = add(pat)
-        rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first, count))
+        if words:
+            blob = ''.join(w + '\n' for w in words[1]).encode('utf-8')
+            woff = add(blob)
+            kind = {1: 'kAnywhere', 2: 'kNotAfterDot', 3: 'kBoundary'}[words[0]]
+            rule_rows.append('{%d, %d, %d, %d, %d, %d, %d, %d, WordKind::%s}' % (
+                off, len(pat), opts, aid, first, count, woff, len(blob), kind))
+        else:
+            rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first,
+                                                           count))
     kinds = {'none': 'kNone', 'token': 'kToken', 'bygroups': 'kByGroups', 'using': 'kUsing',
              'skip': 'kSkip', 'native': 'kNative'}
     action_rows = []
