@@ -51,14 +51,21 @@ struct ActionDef {
 // bottom one.
 inline constexpr int16_t kOpPushTop = INT16_MIN;
 
-// A rule whose pattern is a list of words (ASCII word characters and
-// spaces) as group 1, then \b: the engine matches it without PCRE2 where the
-// text around decides it in ASCII. What may stand before the words:
-enum class WordKind : uint8_t {
-  kNone,         // not a word rule
-  kAnywhere,     // nothing
-  kNotAfterDot,  // (?<!\.)
-  kBoundary,     // \b (every word then begins with a word character)
+// Rules that the engine matches without PCRE2 where the text around decides
+// them in ASCII (PCRE2 decides the rest).
+enum class FastKind : uint8_t {
+  kNone,
+  // A list of words (ASCII word characters and spaces) as group 1, then \b;
+  // the data: the words, each ended by '\n', in the order the pattern tries
+  // them (the first that matches wins), lowercased for a caseless rule.
+  // What may stand before the words:
+  kWords,               // nothing
+  kWordsNotAfterDot,    // (?<!\.)
+  kWordsAfterBoundary,  // \b (every word then begins with a word character)
+  // One character of a class, then any number of another (the same for a
+  // repeat with +, none for a single character), without groups; the data:
+  // two 128-bit maps of the ASCII characters in each class.
+  kRun,
 };
 
 struct RuleDef {
@@ -68,11 +75,11 @@ struct RuleDef {
   uint16_t action;       // index into the lexer's actions
   uint16_t ops_first;    // state change: ops [ops_first, ops_first + ops_count)
   uint16_t ops_count;
-  // A word rule's words, each ended by '\n', in the order the pattern tries
-  // them (the first that matches wins), lowercased for a caseless rule.
-  uint32_t words = 0;
-  uint32_t words_len = 0;
-  WordKind word_kind = WordKind::kNone;
+  // How the engine may match it itself, with the data of that kind at fast
+  // in the lexer's strings.
+  uint32_t fast = 0;
+  uint32_t fast_len = 0;
+  FastKind fast_kind = FastKind::kNone;
 };
 
 struct StateDef {

@@ -444,19 +444,36 @@ bool IsWordByte(unsigned char c) {
 }
 }  // namespace
 
-Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
+Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool open_end,
+                                     size_t& end) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  const auto* first = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
+  const uint8_t* rest = first + 16;
+  auto in = [](const uint8_t* map, unsigned char c) { return (map[c / 8] >> (c % 8)) & 1; };
+  if (s[pos_] >= 0x80) return FastMatch::kUndecided;
+  if (!in(first, s[pos_])) return FastMatch::kNo;
+  size_t e = pos_ + 1;
+  while (e < seg_end && s[e] < 0x80 && in(rest, s[e])) ++e;
+  if (e == seg_end ? open_end : s[e] >= 0x80) {
+    return FastMatch::kUndecided;  // what comes next may continue the run
+  }
+  end = e;
+  return FastMatch::kYes;
+}
+
+Machine::FastMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
                                        size_t& end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
   if (pos_ > seg_start_) {
     const unsigned char before = s[pos_ - 1];
-    if (rule.word_kind == WordKind::kNotAfterDot && before == '.') return WordMatch::kNo;
-    if (rule.word_kind == WordKind::kBoundary) {
-      if (before >= 0x80) return WordMatch::kUndecided;
-      if (IsWordByte(before)) return WordMatch::kNo;
+    if (rule.fast_kind == FastKind::kWordsNotAfterDot && before == '.') return FastMatch::kNo;
+    if (rule.fast_kind == FastKind::kWordsAfterBoundary) {
+      if (before >= 0x80) return FastMatch::kUndecided;
+      if (IsWordByte(before)) return FastMatch::kNo;
     }
   }
   const LexerRuntime::WordSet& words = rt_->RuleWords(stack_.back(), r);
-  if (words.longest > LexerRuntime::WordSet::kLongest) return WordMatch::kUndecided;
+  if (words.longest > LexerRuntime::WordSet::kLongest) return FastMatch::kUndecided;
   const bool caseless = (rule.options & kRuleCaseless) != 0;
   char lower[LexerRuntime::WordSet::kLongest];
   // text[pos_, e) as the words are kept (e - pos_ at most kLongest).
@@ -485,19 +502,19 @@ Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg
       words.before_space.count(key(e)) == 0) {
     if (e == pos_) {
       // A character beyond ASCII here may be the caseless match of a letter.
-      return caseless && s[e] >= 0x80 ? WordMatch::kUndecided : WordMatch::kNo;
+      return caseless && s[e] >= 0x80 ? FastMatch::kUndecided : FastMatch::kNo;
     }
-    if (e - pos_ > words.longest) return WordMatch::kNo;  // every word ends inside the run
+    if (e - pos_ > words.longest) return FastMatch::kNo;  // every word ends inside the run
     if (e == seg_end) {
-      if (open_end) return WordMatch::kUndecided;  // more text may continue the word
+      if (open_end) return FastMatch::kUndecided;  // more text may continue the word
     } else if (s[e] >= 0x80) {
       // Whether that character continues the word (or, caseless, matches a
       // letter of a longer word) is PCRE2's to say.
-      return caseless || rank(e) != UINT32_MAX ? WordMatch::kUndecided : WordMatch::kNo;
+      return caseless || rank(e) != UINT32_MAX ? FastMatch::kUndecided : FastMatch::kNo;
     }
-    if (rank(e) == UINT32_MAX) return WordMatch::kNo;
+    if (rank(e) == UINT32_MAX) return FastMatch::kNo;
     end = e;
-    return WordMatch::kYes;
+    return FastMatch::kYes;
   }
   // Of the words that the text begins with and that end at a word
   // boundary, the first in the pattern's order.
@@ -507,7 +524,7 @@ Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg
     if (last >= 0x80) {
       // In no word; but a caseless ASCII letter also matches some
       // characters beyond ASCII.
-      if (caseless) return WordMatch::kUndecided;
+      if (caseless) return FastMatch::kUndecided;
       break;
     }
     if (!IsWordByte(last) && last != ' ') break;  // in no word
@@ -515,12 +532,12 @@ Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg
     if (e < seg_end) {
       const unsigned char next = s[e];
       if (next >= 0x80) {
-        if (rank(e) != UINT32_MAX) return WordMatch::kUndecided;
+        if (rank(e) != UINT32_MAX) return FastMatch::kUndecided;
         continue;
       }
       next_is_word = IsWordByte(next);
     } else if (open_end) {
-      return WordMatch::kUndecided;
+      return FastMatch::kUndecided;
     }
     if (IsWordByte(last) == next_is_word) continue;  // no boundary here
     const uint32_t k = rank(e);
@@ -529,7 +546,7 @@ Machine::WordMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg
       end = e;
     }
   }
-  return best == UINT32_MAX ? WordMatch::kNo : WordMatch::kYes;
+  return best == UINT32_MAX ? FastMatch::kNo : FastMatch::kYes;
 }
 
 bool Machine::Segment() {
@@ -590,17 +607,20 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
     int rc = -1;
-    if (rule.word_kind != WordKind::kNone) {
+    if (rule.fast_kind != FastKind::kNone) {
       size_t end = 0;
-      switch (MatchWords(r, rule, seg_end, open_end, end)) {
-        case WordMatch::kNo:
+      const FastMatch m = rule.fast_kind == FastKind::kRun
+                              ? MatchRun(rule, seg_end, open_end, end)
+                              : MatchWords(r, rule, seg_end, open_end, end);
+      switch (m) {
+        case FastMatch::kNo:
           continue;
-        case WordMatch::kYes:
-          rc = 2;  // the match and group 1, the word
+        case FastMatch::kYes:
+          rc = rule.fast_kind == FastKind::kRun ? 1 : 2;  // the match, and a word as group 1
           ov[0] = ov[2] = pos_;
           ov[1] = ov[3] = end;
           break;
-        case WordMatch::kUndecided:
+        case FastMatch::kUndecided:
           break;
       }
     }

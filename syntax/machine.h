@@ -87,10 +87,11 @@ class Machine {
   size_t seg_start_ = 0;
   size_t seg_end_ = 0;
   bool seg_invalid_ = false;
-  // Matches word rule r (of the top state) at pos_ where ASCII decides it;
-  // end is the word's end on kYes.
-  enum class WordMatch { kYes, kNo, kUndecided };
-  WordMatch MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
+  // Match a rule of a FastKind (MatchWords: rule r of the top state) at
+  // pos_ where ASCII decides it; end is the match's end on kYes.
+  enum class FastMatch { kYes, kNo, kUndecided };
+  FastMatch MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
+  FastMatch MatchRun(const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();

@@ -224,7 +224,7 @@ const LexerRuntime::WordSet& LexerRuntime::RuleWords(size_t s, size_t r) {
   if (!set) {
     set = std::make_unique<WordSet>();
     const RuleDef& rule = def_->rules[def_->states[s].rules_first + r];
-    std::string_view all(def_->strings + rule.words, rule.words_len);
+    std::string_view all(def_->strings + rule.fast, rule.fast_len);
     for (uint32_t rank = 0; !all.empty(); ++rank) {
       const size_t nl = all.find('\n');
       const std::string_view word = all.substr(0, nl);

@@ -48,6 +48,7 @@ PCRE2_EXTENDED = 0x00000080
 PCRE2_MULTILINE = 0x00000400
 PCRE2_UCP = 0x00020000
 PCRE2_UTF = 0x00080000
+PCRE2_ANCHORED = 0x80000000
 PCRE2_INFO_MAXLOOKBEHIND = 15
 MAX_LOOKBEHIND = 255  # kMaxLookBehind in syntax/runtime.h
 
@@ -215,6 +216,34 @@ class Pcre2:
         self.info.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_void_p]
         self.message = lib.pcre2_get_error_message_8
         self.message.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t]
+        self.match = lib.pcre2_match_8
+        self.match.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_size_t,
+                               ctypes.c_uint32, ctypes.c_void_p, ctypes.c_void_p]
+        self.md_create = lib.pcre2_match_data_create_8
+        self.md_create.restype = ctypes.c_void_p
+        self.md_create.argtypes = [ctypes.c_uint32, ctypes.c_void_p]
+        self.md_free = lib.pcre2_match_data_free_8
+        self.md_free.argtypes = [ctypes.c_void_p]
+        self.ovector = lib.pcre2_get_ovector_pointer_8
+        self.ovector.restype = ctypes.POINTER(ctypes.c_size_t)
+        self.ovector.argtypes = [ctypes.c_void_p]
+
+    def match_lengths(self, pattern_bytes, options, subjects):
+        """The length of the anchored match of the pattern (compiled as the
+        engine compiles it) at the start of each subject, or -1."""
+        err = ctypes.c_int()
+        off = ctypes.c_size_t()
+        opts = options | PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED
+        code = self.compile(pattern_bytes, len(pattern_bytes), opts, ctypes.byref(err),
+                            ctypes.byref(off), None)
+        md = self.md_create(4, None)
+        out = []
+        for subject in subjects:
+            rc = self.match(code, subject, len(subject), 0, 0, md, None)
+            out.append(self.ovector(md)[1] if rc > 0 else -1)
+        self.md_free(md)
+        self.free(code)
+        return out
 
     def check(self, pattern_bytes, options):
         err = ctypes.c_int()
@@ -362,7 +391,7 @@ class LexerTables:
         self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
         self.native = 'table'
         self.states = []     # (name, [rule indexes])
-        self.rules = []      # (pattern, options, action, ops_first, ops_count, word_rule)
+        self.rules = []      # (pattern, options, action, ops_first, ops_count, fast_rule)
         self.actions = []    # (kind, token, lexer_ref, first, count)
         self.ops = []        # ints, or ('state', lexer_ref, name) resolved later
         self.retypes = []
@@ -376,8 +405,8 @@ class LexerTables:
 
 
 # What may stand before the words of a word rule that the engine matches
-# natively, by their WordKind (syntax/lexer_def.h): 1 kAnywhere, 2
-# kNotAfterDot, 3 kBoundary.
+# itself, by their FastKind (syntax/lexer_def.h): 1 kWords, 2
+# kWordsNotAfterDot, 3 kWordsAfterBoundary.
 WORD_PREFIXES = ((r'(?<!\.)', 2), (r'\b', 3), ('', 1))
 # The words it takes: ASCII word characters and spaces.
 WORD_TEXT = re.compile(r'[A-Za-z0-9_ ]+\Z')
@@ -450,6 +479,55 @@ def word_rule(pattern, flags):
             words = [w.lower() for w in words]
         return kind, list(dict.fromkeys(words))
     return None
+
+
+SINGLE_CHARACTER = ('LITERAL', 'NOT_LITERAL', 'IN', 'ANY', 'CATEGORY')
+
+
+def run_rule(pattern, flags, pcre_pattern, options, pcre):
+    """The two ASCII maps of FastKind::kRun (syntax/lexer_def.h), 32 bytes,
+    when the pattern is one character of a class, then none, any number of
+    another, or a repeat of the first with +; else None. The maps are PCRE2's
+    answers for every ASCII character, so that they mean what the pattern
+    means to the engine."""
+    if flags & re.VERBOSE:
+        return None
+    try:
+        tree = list(sre_parse.parse(pattern, 0))
+    except Exception:
+        return None
+    if len(tree) == 1 and str(tree[0][0]) == 'MAX_REPEAT' and tree[0][1][0] == 1 and \
+            tree[0][1][1] == sre_parse.MAXREPEAT:
+        tree = list(tree[0][1][2]) + [(tree[0][0], (0,) + tuple(tree[0][1][1:]))]
+    if not tree or str(tree[0][0]) not in SINGLE_CHARACTER or len(tree) > 2:
+        return None
+    if len(tree) == 2:
+        op, av = tree[1]
+        if str(op) != 'MAX_REPEAT' or av[0] != 0 or av[1] != sre_parse.MAXREPEAT or \
+                len(av[2]) != 1 or str(av[2][0][0]) not in SINGLE_CHARACTER:
+            return None
+    chars = [bytes([b]) for b in range(128)]
+    first = [n == 1 for n in pcre.match_lengths(pcre_pattern, options, chars)]
+    rest = [False] * 128
+    if len(tree) == 2 and any(first):
+        lead = chars[first.index(True)]
+        rest = [n == 2 for n in pcre.match_lengths(pcre_pattern, options,
+                                                    [lead + c for c in chars])]
+
+    def bitmap(bits):
+        return bytes(sum(1 << j for j in range(8) if bits[8 * i + j]) for i in range(16))
+    return bitmap(first) + bitmap(rest)
+
+
+def fast_rule(pattern, flags, pcre_pattern, options, pcre):
+    """(FastKind, data) for a rule the engine may match itself, or None."""
+    words = word_rule(pattern, flags)
+    if words:
+        kind, ws = words
+        return ({1: 'kWords', 2: 'kWordsNotAfterDot', 3: 'kWordsAfterBoundary'}[kind],
+                ''.join(w + '\n' for w in ws).encode('utf-8'))
+    maps = run_rule(pattern, flags, pcre_pattern, options, pcre)
+    return ('kRun', maps) if maps else None
 
 
 def build(key, cls, pcre):
@@ -608,7 +686,7 @@ def build(key, cls, pcre):
             else:
                 raise Unsupported('state change %r' % (new_state,))
             t.rules.append((pat_bytes, opts, aid, first, len(t.ops) - first,
-                            word_rule(rx.pattern, rx.flags)))
+                            fast_rule(rx.pattern, rx.flags, pat_bytes, pcre_options(opts), pcre)))
             rule_ids.append(len(t.rules) - 1)
         t.states.append((sname, rule_ids))
     if len(t.actions) > 65535 or len(t.ops) > 65535:
@@ -701,14 +779,12 @@ def emit_lexer(t, shard, lexer_index, state_index):
         rules_flat.extend(rule_ids)
     rule_rows = []
     for rid in rules_flat:
-        pat, opts, aid, first, count, words = t.rules[rid]
+        pat, opts, aid, first, count, fast = t.rules[rid]
         off = add(pat)
-        if words:
-            blob = ''.join(w + '\n' for w in words[1]).encode('utf-8')
-            woff = add(blob)
-            kind = {1: 'kAnywhere', 2: 'kNotAfterDot', 3: 'kBoundary'}[words[0]]
-            rule_rows.append('{%d, %d, %d, %d, %d, %d, %d, %d, WordKind::%s}' % (
-                off, len(pat), opts, aid, first, count, woff, len(blob), kind))
+        if fast:
+            foff = add(fast[1])
+            rule_rows.append('{%d, %d, %d, %d, %d, %d, %d, %d, FastKind::%s}' % (
+                off, len(pat), opts, aid, first, count, foff, len(fast[1]), fast[0]))
         else:
             rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first,
                                                            count))
