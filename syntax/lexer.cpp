@@ -11,10 +11,17 @@
 namespace murvex::syntax {
 namespace {
 
-// The fallback lexer's tables: "root" with ".+" and "\n", both Text.
-constexpr char kFallbackStrings[] = "root.+\n";
+// The fallback lexer's tables: "root" with ".+" and "\n", both Text, each
+// with its ASCII maps (a run of anything but a line feed; a line feed).
+constexpr char kFallbackStrings[] =
+    "root.+\n"
+    "\xff\xfb\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+    "\xff\xfb\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+    "\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+    "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
 constexpr StateDef kFallbackStates[] = {{0, 4, 2, 0}};
-constexpr RuleDef kFallbackRules[] = {{4, 2, 0, 0, 0, 0}, {6, 1, 0, 0, 0, 0}};
+constexpr RuleDef kFallbackRules[] = {{4, 2, 0, 0, 0, 0, 7, 32, FastKind::kRun},
+                                      {6, 1, 0, 0, 0, 0, 39, 32, FastKind::kRun}};
 constexpr ActionDef kFallbackActions[] = {
     {ActionKind::kToken, static_cast<int32_t>(TokenType::Text), 0, 0, 0}};
 constexpr int16_t kFallbackOps[] = {0};

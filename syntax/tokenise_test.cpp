@@ -53,8 +53,8 @@ TEST(TokeniseTest, FallbackGivesTheTextUnchangedAsText) {
   const std::vector<Tok> want = {{TokenType::Text, "line one"},
                                  {TokenType::Text, "\n"},
                                  {TokenType::Text, "\n"},
-                                 {TokenType::Text, "two"}};
-  EXPECT_EQ(Lex(FallbackLexer(), "line one\r\n\rtwo"), want);
+                                 {TokenType::Text, "two \u00e9 three"}};
+  EXPECT_EQ(Lex(FallbackLexer(), "line one\r\n\rtwo \u00e9 three"), want);
 }
 
 TEST(TokeniseTest, TokensOfRealLexers) {
