@@ -1,6 +1,7 @@
 #include "syntax/machine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "syntax/native.h"
@@ -58,11 +59,6 @@ void Machine::PushStates(const int16_t* ops, size_t count) {
   if (count == 0) return;
   stack_.clear();
   for (size_t i = 0; i < count; ++i) stack_.push_back(static_cast<uint16_t>(ops[i]));
-}
-
-void Machine::Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
-  if (len == 0) return;
-  out.push_back({t, base + start, len});
 }
 
 bool Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
@@ -140,7 +136,6 @@ void Machine::ApplyOps(const RuleDef& rule) {
 }
 
 void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
-  if (def_->native != NativeKind::kRetype && def_->native != NativeKind::kLuaNames) return;
   for (size_t i = from; i < out.size(); ++i) {
     Span& s = out[i];
     const std::string_view word(text_ + (s.start - base), s.len);
@@ -439,9 +434,14 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
 }
 
 namespace {
-bool IsWordByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return t;
+}();
+bool IsWordByte(unsigned char c) { return kWordBytes[c]; }
 }  // namespace
 
 Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool open_end,
@@ -581,10 +581,14 @@ bool Machine::Segment() {
 
 Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
-  Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
-  if (!state.ok()) {
-    error_ = state.message();
-    return Step::kError;
+  const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
+  if (prepared == nullptr) {
+    Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
+    if (!state.ok()) {
+      error_ = state.message();
+      return Step::kError;
+    }
+    prepared = state.value();
   }
   if (md_ == nullptr) md_ = pcre2_match_data_create(kOvectorPairs, nullptr);
   const StateDef& st = def_->states[stack_.back()];
@@ -595,7 +599,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const size_t seg_end = std::min(seg_end_, len_);
   if (!in_segment && open_end) return Step::kNeedMore;
   const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
-  const std::vector<pcre2_code*>& res = *state.value();
+  const std::vector<pcre2_code*>& res = *prepared;
   PCRE2_SIZE ov[2 * kOvectorPairs];
   const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
   // Only the rules whose match can begin with this byte are tried: most
@@ -687,12 +691,16 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       empty_run_ = 0;
     }
     const size_t first = out.size();
-    if (!EmitAction(action, out, pos_, end, base, ov, pairs)) {
+    if (action.kind == ActionKind::kToken) {
+      Emit(out, static_cast<TokenType>(action.token), pos_, end - pos_, base);
+    } else if (!EmitAction(action, out, pos_, end, base, ov, pairs)) {
       return Step::kError;
     }
-    Retype(out, first, base);
+    if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
+      Retype(out, first, base);
+    }
     pos_ = end;
-    ApplyOps(rule);
+    if (rule.ops_count != 0) ApplyOps(rule);
     return Step::kProgress;
   }
   // No rule matched: a line feed resets the stack to "root", anything else

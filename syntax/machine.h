@@ -58,7 +58,9 @@ class Machine {
   bool RunAll(std::vector<Span>& out, size_t base);
 
  private:
-  void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base);
+  void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
+    if (len != 0) out.push_back({t, base + start, len});
+  }
   bool EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base,
                   const PCRE2_SIZE* ov, uint32_t pairs);
   bool SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
@@ -70,6 +72,7 @@ class Machine {
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
   static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
+  // For lexers of NativeKind kRetype and kLuaNames.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;

@@ -216,7 +216,7 @@ void LexerRuntime::MakeHeat(size_t s) {
   heat_[s] = std::move(heat);
 }
 
-const LexerRuntime::WordSet& LexerRuntime::RuleWords(size_t s, size_t r) {
+const LexerRuntime::WordSet& LexerRuntime::MakeRuleWords(size_t s, size_t r) {
   auto& sets = rule_words_[s];
   if (!sets)
     sets = std::make_unique<std::vector<std::unique_ptr<WordSet>>>(def_->states[s].rules_count);

@@ -40,6 +40,8 @@ class LexerRuntime {
   // first use. Error: "the lexer cannot be prepared: LEXER state STATE rule
   // N: REASON".
   Result<const std::vector<pcre2_code*>*> State(size_t s);
+  // The same once state s is prepared; nullptr before.
+  const std::vector<pcre2_code*>* Prepared(size_t s) const { return states_[s].get(); }
 
   // Whether every pattern is also JIT-compiled: turning it on compiles the
   // states prepared so far, of every lexer, and those prepared later. JIT
@@ -110,7 +112,12 @@ class LexerRuntime {
     // What comes before the first space of each word that has one.
     std::unordered_set<std::string_view, WordHash> before_space;
   };
-  const WordSet& RuleWords(size_t s, size_t r);
+  const WordSet& RuleWords(size_t s, size_t r) {
+    if (const auto& sets = rule_words_[s]) {
+      if (const auto& set = (*sets)[r]) return *set;
+    }
+    return MakeRuleWords(s, r);
+  }
 
   explicit LexerRuntime(const LexerDef* def);
   ~LexerRuntime();
@@ -124,6 +131,7 @@ class LexerRuntime {
   size_t MakeCandidates(size_t s, unsigned char b);
   void MakeHot(size_t s, size_t r, bool partial);
   void MakeHeat(size_t s);
+  const WordSet& MakeRuleWords(size_t s, size_t r);
 
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
