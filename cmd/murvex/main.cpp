@@ -1,6 +1,7 @@
 // The entry point: one preview per run. Every failure after the command line
 // ends the run through Fatal, with exit status 1; a malformed command line
 // ends it with status 255.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
   std::string_view argv0 = argc > 0 ? argv[0] : "murvex";
   const std::string prefix = std::string(argv0) + ": ";
 
+  // Blocks of 96 KiB and more come straight from the system, zeroed by it
+  // and paid for only where they are touched, and the threshold stays put.
+  // Otherwise each load of the magic database (a description is a second
+  // one) clears its 126 KiB table of regex slots by hand, and freeing
+  // libmagic's 7 MiB read buffer would raise the threshold above it anyway.
+  mallopt(M_MMAP_THRESHOLD, 96 * 1024);
   // libmagic names files in the user's character set, as file(1) does.
   setlocale(LC_CTYPE, "");
   // A file manager closes the pipe after one screenful: writes then fail with
