@@ -47,21 +47,22 @@ std::unique_ptr<TextSource> TextSource::FromString(std::string text, size_t bloc
   return src;
 }
 
-// Reads one block from the file into pending_, normalised. A regular file
-// is read until the block is full or the file ends, so that its end is
-// known as soon as its last text is: a short file is then lexed knowing it
-// has all of its text. At the end of the file a held CR is released as an
-// LF.
+// Reads one block from the file into pending_ (empty here), normalised in
+// place. A regular file is read until the block is full or the file ends,
+// so that its end is known as soon as its last text is: a short file is
+// then lexed knowing it has all of its text.
 Status TextSource::Fill() {
   if (!error_.empty()) return Error{error_};
   if (eof_) return Status::Ok();
-  char block[kBlockSize];
+  pending_.resize(kBlockSize);
+  char* block = pending_.data();
   size_t len = 0;
   bool end = false;
-  while (len < sizeof block) {
-    const ssize_t n = read(fd_, block + len, sizeof block - len);
+  while (len < kBlockSize) {
+    const ssize_t n = read(fd_, block + len, kBlockSize - len);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      pending_.clear();
       error_ = SysError("read", path_, errno);
       return Error{error_};
     }
@@ -72,29 +73,31 @@ Status TextSource::Fill() {
     len += static_cast<size_t>(n);
     if (!regular_) break;
   }
-  size_t i = 0;
-  if (held_cr_ && len > 0) {
-    pending_.push_back('\n');
-    held_cr_ = false;
+  // CR LF and lone CR become LF; the text only shrinks. A CR that ends the
+  // block is an LF at once, and an LF that opens the next block then goes
+  // with it.
+  size_t i = 0, w = 0;
+  if (skip_lf_ && len > 0) {
+    skip_lf_ = false;
     if (block[0] == '\n') i = 1;
   }
   while (i < len) {
     const void* cr = memchr(block + i, '\r', len - i);
     const size_t stop = cr ? static_cast<size_t>(static_cast<const char*>(cr) - block) : len;
-    pending_.append(block + i, stop - i);
+    if (w != i) memmove(block + w, block + i, stop - i);
+    w += stop - i;
     if (!cr) break;
-    if (stop + 1 == len) {
-      held_cr_ = true;  // an LF may open the next block
+    block[w++] = '\n';
+    i = stop + 1;
+    if (i == len) {
+      skip_lf_ = true;
       break;
     }
-    pending_.push_back('\n');
-    i = stop + 1;
     if (block[i] == '\n') ++i;
   }
+  pending_.resize(w);
   if (end) {
     eof_ = true;
-    if (held_cr_) pending_.push_back('\n');
-    held_cr_ = false;
     close(fd_);
     fd_ = -1;
   }
@@ -109,6 +112,11 @@ Result<bool> TextSource::ReadMore(std::string& out) {
     if (Status s = Fill(); !s.ok()) return s;
   }
   const size_t n = std::min(block_, pending_.size() - pending_pos_);
+  if (out.empty() && n == pending_.size()) {
+    out.swap(pending_);  // the whole block, without a copy
+    pending_.clear();
+    return true;
+  }
   out.append(pending_, pending_pos_, n);
   pending_pos_ += n;
   return true;

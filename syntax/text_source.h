@@ -1,7 +1,8 @@
 // A text read on demand in blocks, with line endings made uniform: every CR
 // LF pair becomes one LF and every remaining lone CR an LF. A CR at the end
-// of a block waits for the next block, so that the result never depends on
-// where the blocks fall.
+// of a block becomes an LF at once, and an LF that opens the next block is
+// taken as its pair, so that the result never depends on where the blocks
+// fall.
 //
 // Not thread-safe; owns its file descriptor and closes it when destroyed.
 #pragma once
@@ -52,7 +53,7 @@ class TextSource {
   std::string pending_;  // normalised text not yet handed out
   size_t pending_pos_ = 0;
   size_t block_ = kBlockSize;
-  bool held_cr_ = false;  // a CR that ended the last block read
+  bool skip_lf_ = false;  // the last block read ended in a CR
   bool eof_ = false;
   bool regular_ = false;  // a regular file: read to a full block or its end
   std::string error_;

@@ -40,7 +40,7 @@ TEST(TextSourceTest, LineEndingsBecomeLineFeedsWhereverBlocksFall) {
   }
 }
 
-TEST(TextSourceTest, CrAtTheEndOfAFileBlockWaitsForTheNext) {
+TEST(TextSourceTest, CrAtTheEndOfAFileBlockPairsWithAnLfOpeningTheNext) {
   testing::ScratchDir dir("text-source");
   ASSERT_TRUE(dir.ok());
   const std::string head(TextSource::kBlockSize - 1, 'a');
@@ -51,6 +51,8 @@ TEST(TextSourceTest, CrAtTheEndOfAFileBlockWaitsForTheNext) {
       {head + "\rb", head + "\nb"},    // lone CR at a block's end
       {head + "\r", head + "\n"},      // lone CR at the end of the file
       {head + "x\r\n", head + "x\n"},
+      {head + "\r\n\n", head + "\n\n"},  // only one LF pairs with the CR
+      {head + "\r\r\nb", head + "\n\nb"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.Write("f", c.in);
