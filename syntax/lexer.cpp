@@ -110,7 +110,14 @@ bool MatchBracket(std::string_view g, size_t& gi, unsigned char c, bool& ok) {
 bool GlobMatch(std::string_view g, std::string_view s) {
   // Iterative matching with one saved star: linear in practice, and never
   // recursive, whatever the pattern.
-  // Most patterns are "*" and a plain suffix ("*.py"): a comparison.
+  // A pattern that ends in a character standing for itself matches only a
+  // name that ends in it: most patterns do ("*.py"), and most names differ
+  // there.
+  if (!g.empty() && g.back() != '*' && g.back() != '?' && g.back() != ']' &&
+      (s.empty() || s.back() != g.back())) {
+    return false;
+  }
+  // Most patterns are "*" and a plain suffix: a comparison.
   if (!g.empty() && g[0] == '*' && g.find_first_of("*?[\\", 1) == std::string_view::npos) {
     return s.ends_with(g.substr(1));
   }

@@ -35,6 +35,9 @@ TEST(GlobMatchTest, ShellPatternsOverTheWholeName) {
       {"*", "", true},
       {"*a*b*c", "xaybzc", true},
       {"*a*b*c", "xaybz", false},
+      {"ab", "", false},
+      {"a\\", "a\\", true},  // a trailing backslash stands for itself
+      {"*.\\?", "x.?", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GlobMatch(c.glob, c.name), c.want) << c.glob << " on " << c.name;
