@@ -154,10 +154,7 @@ class GzipSource final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> NewGzipSource(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<GzipSource>(std::move(in));
-  Status s = src->Start();
-  if (!s.ok()) return s;
-  return std::unique_ptr<ByteSource>(std::move(src));
+  return NewStartedSource<GzipSource>(std::move(in));
 }
 
 }  // namespace murvex::archive

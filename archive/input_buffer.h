@@ -1,5 +1,5 @@
 // The compressed side of a decompressor: a buffer refilled from the wrapped
-// source, which it owns.
+// source, which it owns; and the start of a decompressor over it.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +31,14 @@ class InputBuffer {
   std::vector<uint8_t> buf_;
   size_t pos_ = 0, end_ = 0;
 };
+
+// A decompressor D (a ByteSource with Status Start(), constructed from the
+// compressed source) over in, started: the source, or Start's error.
+template <typename D>
+Result<std::unique_ptr<ByteSource>> NewStartedSource(std::unique_ptr<ByteSource> in) {
+  auto src = std::make_unique<D>(std::move(in));
+  if (Status s = src->Start(); !s.ok()) return s;
+  return std::unique_ptr<ByteSource>(std::move(src));
+}
 
 }  // namespace murvex::archive

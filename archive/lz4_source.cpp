@@ -51,10 +51,7 @@ class Lz4Source final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> NewLz4Source(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<Lz4Source>(std::move(in));
-  Status s = src->Start();
-  if (!s.ok()) return s;
-  return std::unique_ptr<ByteSource>(std::move(src));
+  return NewStartedSource<Lz4Source>(std::move(in));
 }
 
 }  // namespace murvex::archive

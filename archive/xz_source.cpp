@@ -89,10 +89,7 @@ class XzSource final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> NewXzSource(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<XzSource>(std::move(in));
-  Status s = src->Start();
-  if (!s.ok()) return s;
-  return std::unique_ptr<ByteSource>(std::move(src));
+  return NewStartedSource<XzSource>(std::move(in));
 }
 
 }  // namespace murvex::archive

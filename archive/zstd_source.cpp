@@ -49,10 +49,7 @@ class ZstdSource final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> NewZstdSource(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<ZstdSource>(std::move(in));
-  Status s = src->Start();
-  if (!s.ok()) return s;
-  return std::unique_ptr<ByteSource>(std::move(src));
+  return NewStartedSource<ZstdSource>(std::move(in));
 }
 
 }  // namespace murvex::archive

@@ -26,6 +26,7 @@
 #include "base/terminal_text.h"
 #include "syntax/format/formatter.h"
 #include "syntax/format/styles.h"
+#include "syntax/format/test_tokens.h"
 
 namespace {
 
@@ -47,26 +48,7 @@ constexpr TokenType kTypes[] = {
     TokenType::Other,
 };
 
-struct Item {
-  TokenType type;
-  std::string text;
-};
-
-class Tokens : public TokenStream {
- public:
-  explicit Tokens(const std::vector<Item>& items) : items_(items) {}
-  bool Next(Token& t) override {
-    if (next_ == items_.size()) return false;
-    t = {items_[next_].type, items_[next_].text};
-    ++next_;
-    return true;
-  }
-  Status status() const override { return Status::Ok(); }
-
- private:
-  const std::vector<Item>& items_;
-  size_t next_ = 0;
-};
+using Item = testing::VectorTokens::Item;
 
 // What the formatter writes, read back from a memory file.
 std::string Run(FormatFunc format, const Style& style, const std::vector<Item>& items) {
@@ -74,7 +56,7 @@ std::string Run(FormatFunc format, const Style& style, const std::vector<Item>& 
   Check(fd >= 0);
   {
     FdWriter out(fd);
-    Tokens tokens(items);
+    testing::BorrowedTokens tokens(items);
     Check(format(out, style, tokens).ok());
     Check(out.Flush().ok());
   }

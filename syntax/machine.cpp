@@ -195,6 +195,13 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
   const size_t start = ov[0], end = ov[1];
   const size_t len = end - start;
   const auto tok = static_cast<TokenType>(a.token);
+  // Group spans as the callbacks below take them: g[i] = {start, end}.
+  auto emit_group = [&](TokenType t, const size_t(&span)[2]) {
+    Emit(out, t, span[0], span[1] - span[0], base);
+  };
+  auto group_text = [&](const size_t(&span)[2]) {
+    return std::string_view(text_ + span[0], span[1] - span[0]);
+  };
   auto group = [&](uint32_t g, size_t& gs, size_t& ge) {
     if (g >= pairs || ov[2 * g] == PCRE2_UNSET) {
       gs = ge = start;
@@ -309,13 +316,12 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
       // lexed on from the current state before the heredoc bodies.
       size_t g[6][2];
       for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
-      Emit(out, TokenType::Operator, g[1][0], g[1][1] - g[1][0], base);
-      Emit(out, TokenType::LiteralStringHeredoc, g[2][0], g[2][1] - g[2][0], base);
-      Emit(out, TokenType::LiteralStringDelimiter, g[3][0], g[3][1] - g[3][0], base);
-      Emit(out, TokenType::LiteralStringHeredoc, g[4][0], g[4][1] - g[4][0], base);
-      const std::string_view opener(text_ + g[1][0], g[1][1] - g[1][0]);
-      heredocs_.emplace_back(opener == "<<-" || opener == "<<~",
-                             std::string(text_ + g[3][0], g[3][1] - g[3][0]));
+      emit_group(TokenType::Operator, g[1]);
+      emit_group(TokenType::LiteralStringHeredoc, g[2]);
+      emit_group(TokenType::LiteralStringDelimiter, g[3]);
+      emit_group(TokenType::LiteralStringHeredoc, g[4]);
+      const std::string_view opener = group_text(g[1]);
+      heredocs_.emplace_back(opener == "<<-" || opener == "<<~", std::string(group_text(g[3])));
       const bool outermost = heredocs_.size() == 1;
       const size_t saved_len = len_;
       if (heredocs_.size() < 100) {
@@ -327,7 +333,7 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
           if (step != Step::kProgress) break;
         }
       } else {
-        Emit(out, TokenType::LiteralStringHeredoc, g[5][0], g[5][1] - g[5][0], base);
+        emit_group(TokenType::LiteralStringHeredoc, g[5]);
       }
       len_ = saved_len;
       pos_ = start;  // Run() moves it on from here
@@ -368,18 +374,17 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
     case NativeCallback::kMarkdownCodeBlock: {
       size_t g[6][2];
       for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
-      Emit(out, TokenType::LiteralStringBacktick, g[1][0], g[1][1] - g[1][0], base);
-      Emit(out, TokenType::LiteralStringBacktick, g[2][0], g[2][1] - g[2][0], base);
-      Emit(out, TokenType::Text, g[3][0], g[3][1] - g[3][0], base);
-      const LexerDef* lexer =
-          FindByAlias(Strip(std::string_view(text_ + g[2][0], g[2][1] - g[2][0])));
+      emit_group(TokenType::LiteralStringBacktick, g[1]);
+      emit_group(TokenType::LiteralStringBacktick, g[2]);
+      emit_group(TokenType::Text, g[3]);
+      const LexerDef* lexer = FindByAlias(Strip(group_text(g[2])));
       if (lexer == nullptr || depth_ >= kMaxDepth) {
-        Emit(out, TokenType::LiteralString, g[4][0], g[4][1] - g[4][0], base);
+        emit_group(TokenType::LiteralString, g[4]);
       } else if (!LexText(lexer, nullptr, 0, text_ + g[4][0], g[4][1] - g[4][0], out,
                           base + g[4][0], depth_ + 1, error_)) {
         return false;
       }
-      Emit(out, TokenType::LiteralStringBacktick, g[5][0], g[5][1] - g[5][0], base);
+      emit_group(TokenType::LiteralStringBacktick, g[5]);
       new_pos = end;
       return true;
     }
@@ -390,9 +395,8 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                                        TokenType::OperatorWord, TokenType::Punctuation,
                                        TokenType::Text,         TokenType::Keyword,
                                        TokenType::Text};
-      for (uint32_t i = 1; i <= 7; ++i) Emit(out, kHeader[i - 1], g[i][0], g[i][1] - g[i][0], base);
-      const LexerDef* lexer =
-          FindByAlias(Strip(std::string_view(text_ + g[6][0], g[6][1] - g[6][0])));
+      for (uint32_t i = 1; i <= 7; ++i) emit_group(kHeader[i - 1], g[i]);
+      const LexerDef* lexer = FindByAlias(Strip(group_text(g[6])));
       const size_t code = g[8][0];
       if (lexer == nullptr || depth_ >= kMaxDepth) {
         Emit(out, TokenType::LiteralString, code, end - code, base);
@@ -640,7 +644,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       if (rc == PCRE2_ERROR_JIT_BADOPTION) {
         rc = pcre2_match(res[r], subject, len, at, flags, md_, FirstTryContext());
         if (rc == PCRE2_ERROR_HEAPLIMIT) {
-          rt_->MakeHotNow(stack_.back(), r, open_end);
+          rt_->MakeHot(stack_.back(), r, open_end);
           rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
           if (rc == PCRE2_ERROR_JIT_BADOPTION) {
             rc = pcre2_match(res[r], subject, len, at, flags, md_, MatchContext());

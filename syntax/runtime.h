@@ -85,8 +85,9 @@ class LexerRuntime {
   // more for every kHotBytesPerTry bytes of its compiled form beyond
   // kHotTries of them.
   static constexpr uint16_t kHotTries = 100;
-  // Makes rule r of state s hot at once, for that kind of match.
-  void MakeHotNow(size_t s, size_t r, bool partial) { MakeHot(s, r, partial); }
+  // JIT-compiles rule r of state s for that kind of match now, whatever its
+  // tries; a pattern already compiled for it is left as it is.
+  void MakeHot(size_t s, size_t r, bool partial);
   static constexpr size_t kHotBytesPerTry = 4;
 
   // True when word is in the set of retype r.
@@ -129,7 +130,6 @@ class LexerRuntime {
 
   // Appends the candidates of byte b in state s to the pool; their offset.
   size_t MakeCandidates(size_t s, unsigned char b);
-  void MakeHot(size_t s, size_t r, bool partial);
   void MakeHeat(size_t s);
   const WordSet& MakeRuleWords(size_t s, size_t r);
 

@@ -65,24 +65,6 @@ std::vector<testing::VectorTokens::Item> CLikeTokens() {
   return items;
 }
 
-// The tokens of a vector that outlives the stream, so that a round copies
-// nothing.
-class Tokens : public TokenStream {
- public:
-  explicit Tokens(const std::vector<testing::VectorTokens::Item>& items) : items_(items) {}
-  bool Next(Token& t) override {
-    if (next_ == items_.size()) return false;
-    t = {items_[next_].type, items_[next_].text};
-    ++next_;
-    return true;
-  }
-  Status status() const override { return Status::Ok(); }
-
- private:
-  const std::vector<testing::VectorTokens::Item>& items_;
-  size_t next_ = 0;
-};
-
 void BM_Format(benchmark::State& state, const char* formatter) {
   const std::vector<testing::VectorTokens::Item> items = CLikeTokens();
   size_t bytes = 0;
@@ -91,7 +73,7 @@ void BM_Format(benchmark::State& state, const char* formatter) {
   const FormatFunc format = FindFormatter(formatter);
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (auto _ : state) {
-    Tokens tokens(items);
+    testing::BorrowedTokens tokens(items);
     FdWriter out(fd);
     benchmark::DoNotOptimize(format(out, style.value(), tokens));
     (void)out.Flush();

@@ -1,4 +1,5 @@
-// Hand-made token streams for the formatter and style tests.
+// Hand-made token streams for the formatter and style tests, their
+// benchmark and their fuzz target.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,24 @@ class VectorTokens : public TokenStream {
   Status end_;
   size_t next_ = 0;
   bool done_ = false;
+};
+
+// The tokens of a vector that outlives the stream, in order: a stream that
+// copies nothing, for benchmarks and fuzzing.
+class BorrowedTokens : public TokenStream {
+ public:
+  explicit BorrowedTokens(const std::vector<VectorTokens::Item>& items) : items_(items) {}
+  bool Next(Token& t) override {
+    if (next_ == items_.size()) return false;
+    t = {items_[next_].type, items_[next_].text};
+    ++next_;
+    return true;
+  }
+  Status status() const override { return Status::Ok(); }
+
+ private:
+  const std::vector<VectorTokens::Item>& items_;
+  size_t next_ = 0;
 };
 
 // The same token count times over: a stream far longer than any pipe holds.
