@@ -66,6 +66,15 @@ enum class FastKind : uint8_t {
   // repeat with +, none for a single character), without groups; the data:
   // two 128-bit maps of the ASCII characters in each class.
   kRun,
+  // An optional line-start ^, runs of \s or of a class of ASCII literals
+  // (each optionally a group, each unable to take what may follow it), then
+  // an ASCII opener and anything up to the first ASCII closer after it, as a
+  // group or not; no other groups. The data: line start (0 or 1), the number
+  // of runs, whether the delimited text is a group, 0; for each run, bit 0
+  // its group and bit 1 characters beyond ASCII that may belong to it (\s),
+  // then its most characters (255: no limit) and a 128-bit map of its ASCII
+  // characters; the opener's length and bytes, the closer's length and bytes.
+  kDelimited,
 };
 
 struct RuleDef {

@@ -465,6 +465,62 @@ Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool o
   return FastMatch::kYes;
 }
 
+Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, bool open_end,
+                                           size_t* ov, uint32_t& pairs) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
+  if (d[0] != 0 && pos_ != seg_start_ && s[pos_ - 1] != '\n') return FastMatch::kNo;
+  const uint8_t runs = d[1];
+  const bool whole_group = d[2] != 0;
+  d += 4;
+  uint32_t group = 1;
+  size_t p = pos_;
+  for (uint8_t i = 0; i < runs; ++i, d += 18) {
+    const bool beyond = (d[0] & 2) != 0;
+    const size_t most = d[1] == 255 ? SIZE_MAX : d[1];
+    const uint8_t* map = d + 2;
+    const size_t start = p;
+    while (p < seg_end && p - start < most) {
+      const unsigned char c = s[p];
+      if (c >= 0x80) {
+        if (beyond) return FastMatch::kUndecided;
+        break;
+      }
+      if (((map[c / 8] >> (c % 8)) & 1) == 0) break;
+      ++p;
+    }
+    if ((d[0] & 1) != 0) {
+      ov[2 * group] = start;
+      ov[2 * group + 1] = p;
+      ++group;
+    }
+  }
+  const std::string_view opener(reinterpret_cast<const char*>(d + 1), d[0]);
+  d += 1 + d[0];
+  const std::string_view closer(reinterpret_cast<const char*>(d + 1), d[0]);
+  const std::string_view rest(text_ + p, seg_end - p);
+  // A run cut by the end of the text read so far lands here too.
+  if (!rest.starts_with(opener)) {
+    return rest.size() < opener.size() && open_end && opener.starts_with(rest)
+               ? FastMatch::kUndecided
+               : FastMatch::kNo;
+  }
+  // Whatever lies between, line feeds and characters beyond ASCII included:
+  // the closer is ASCII, so it cannot begin inside a character.
+  const size_t at = rest.find(closer, opener.size());
+  if (at == std::string_view::npos) return open_end ? FastMatch::kUndecided : FastMatch::kNo;
+  const size_t end = p + at + closer.size();
+  if (whole_group) {
+    ov[2 * group] = p;
+    ov[2 * group + 1] = end;
+    ++group;
+  }
+  ov[0] = pos_;
+  ov[1] = end;
+  pairs = group;
+  return FastMatch::kYes;
+}
+
 Machine::FastMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
                                        size_t& end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
@@ -615,7 +671,12 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
     int rc = -1;
-    if (rule.fast_kind != FastKind::kNone) {
+    if (rule.fast_kind == FastKind::kDelimited) {
+      uint32_t pairs = 0;
+      const FastMatch m = MatchDelimited(rule, seg_end, open_end, ov, pairs);
+      if (m == FastMatch::kNo) continue;
+      if (m == FastMatch::kYes) rc = static_cast<int>(pairs);
+    } else if (rule.fast_kind != FastKind::kNone) {
       size_t end = 0;
       const FastMatch m = rule.fast_kind == FastKind::kRun
                               ? MatchRun(rule, seg_end, open_end, end)

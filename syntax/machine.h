@@ -95,6 +95,9 @@ class Machine {
   enum class FastMatch { kYes, kNo, kUndecided };
   FastMatch MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
   FastMatch MatchRun(const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
+  // Fills ov with the match and its groups, and pairs with their count, on kYes.
+  FastMatch MatchDelimited(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
+                           uint32_t& pairs);
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();

@@ -91,6 +91,31 @@ TEST(TokeniseTest, TokensOfRealLexers) {
         {TokenType::Text, "\\"},
         {TokenType::TextWhitespace, "\n   "},
         {TokenType::LiteralString, "more"}}},
+      // Docstrings: the indentation (here across a line of blanks), at most
+      // two prefix letters, and the text up to the first closing quotes,
+      // line feeds and characters beyond ASCII included...
+      {"Python",
+       "x\n  \n  rb'''a\n\u00e9'''\n  bru\"\"\"x\"\"\"\n",
+       {{TokenType::Name, "x"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::TextWhitespace, "  \n  "},
+        {TokenType::LiteralStringAffix, "rb"},
+        {TokenType::LiteralStringDoc, "'''a\n\u00e9'''"},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::Text, "  "},
+        {TokenType::Name, "bru"},
+        {TokenType::LiteralStringDouble, "\"\"\""}}},
+      // ...indentation beyond ASCII, and none without its closing quotes.
+      {"Python",
+       "\u00a0\"\"\"d\"\"\"\n\"\"\"abc",
+       {{TokenType::TextWhitespace, "\u00a0"},
+        {TokenType::LiteralStringDoc, "\"\"\"d\"\"\""},
+        {TokenType::TextWhitespace, "\n"},
+        {TokenType::LiteralStringDouble, "\"\"\""},
+        {TokenType::LiteralStringDouble, "abc"}}},
+      {"JavaScript",
+       "/* a\n \u00e9 */x",
+       {{TokenType::CommentMultiline, "/* a\n \u00e9 */"}, {TokenType::NameOther, "x"}}},
       // Rules that begin with \d or \s match beyond ASCII too.
       {"Python",
        "x = \u0663\n\u00a0y\n",
@@ -195,6 +220,7 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string python =
       "#!/usr/bin/env python3\n"
       "'''Doc\nstring'''\n"
+      "  \n  rb\"\"\"a\n\u00e9\"\"\"\n"
       "import os\n"
       "class Café(object):\n"
       "    def method(self, x=1.5e3, *a, **k):\n"

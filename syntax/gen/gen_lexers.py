@@ -519,6 +519,177 @@ def run_rule(pattern, flags, pcre_pattern, options, pcre):
     return bitmap(first) + bitmap(rest)
 
 
+# The ASCII characters of \s; with Unicode properties it also takes
+# characters beyond ASCII.
+ASCII_SPACE = frozenset(b'\t\n\v\f\r ')
+
+
+def prefix_class(node):
+    """(ASCII characters, whether characters beyond ASCII may belong) of a
+    one-character node that is \s or a class of ASCII literals; else None."""
+    op, av = node
+    name = str(op)
+    if name == 'CATEGORY' and str(av) == 'CATEGORY_SPACE':
+        return ASCII_SPACE, True
+    if name == 'LITERAL' and av < 128:
+        return frozenset([av]), False
+    if name != 'IN':
+        return None
+    if len(av) == 1 and str(av[0][0]) == 'CATEGORY' and str(av[0][1]) == 'CATEGORY_SPACE':
+        return ASCII_SPACE, True
+    chars = set()
+    for o, a in av:
+        if str(o) == 'LITERAL' and a < 128:
+            chars.add(a)
+        elif str(o) == 'RANGE' and a[1] < 128:
+            chars.update(range(a[0], a[1] + 1))
+        else:
+            return None
+    return frozenset(chars), False
+
+
+def matches_anything(nodes, dotall):
+    """Whether a parsed pattern is one character of any kind, line feed
+    included: . with DOTALL, (?:.|\n), [\s\S] and its like."""
+    nodes = list(nodes)
+    if len(nodes) != 1:
+        return False
+    op, av = nodes[0]
+    name = str(op)
+    if name == 'SUBPATTERN':
+        return av[0] is None and not av[1] and not av[2] and matches_anything(av[3], dotall)
+    if name == 'ANY':
+        return dotall
+    if name == 'BRANCH':
+        alts = sorted((str(a[0][0]), a[0][1] if str(a[0][0]) == 'LITERAL' else None)
+                      for a in map(list, av[1]) if len(a) == 1)
+        return len(av[1]) == 2 and alts == [('ANY', None), ('LITERAL', 10)]
+    if name == 'IN':
+        cats = sorted(str(a) for o, a in av if str(o) == 'CATEGORY')
+        return len(av) == 2 and cats in (['CATEGORY_NOT_SPACE', 'CATEGORY_SPACE'],
+                                         ['CATEGORY_NOT_WORD', 'CATEGORY_WORD'],
+                                         ['CATEGORY_DIGIT', 'CATEGORY_NOT_DIGIT'])
+    return False
+
+
+def ascii_literals(nodes, i):
+    """The ASCII literal characters of nodes from i on, and where they end."""
+    out = bytearray()
+    while i < len(nodes) and str(nodes[i][0]) == 'LITERAL' and nodes[i][1] < 128:
+        out.append(nodes[i][1])
+        i += 1
+    return bytes(out), i
+
+
+def plain_group(node):
+    """The number and nodes of a group without flags of its own, or None."""
+    if str(node[0]) != 'SUBPATTERN' or node[1][1] or node[1][2]:
+        return None
+    return node[1][0], list(node[1][3])
+
+
+def delimited_native(spec, subject):
+    """The length of the match of a FastKind::kDelimited spec at the start of
+    subject (a complete text of ASCII), or -1: what the engine computes."""
+    line_start, prefixes, opener, closer, _ = spec
+    p = 0
+    for _, chars, _, most in prefixes:
+        n = 0
+        while p < len(subject) and subject[p] in chars and (most is None or n < most):
+            p += 1
+            n += 1
+    if not subject.startswith(opener, p):
+        return -1
+    at = subject.find(closer, p + len(opener))
+    return -1 if at < 0 else at + len(closer)
+
+
+def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
+    """The data of FastKind::kDelimited (syntax/lexer_def.h) when the pattern
+    is an optional line-start ^, runs of \s or of classes of ASCII literals
+    (each optionally a group, none able to take what may follow it), and an
+    ASCII literal, anything up to the first of a second ASCII literal, as a
+    group or not, with no other group; else None. PCRE2 itself must agree
+    with the engine's reading on a set of probes."""
+    if flags & (re.VERBOSE | re.IGNORECASE):
+        return None
+    try:
+        tree = list(sre_parse.parse(pattern, 0))
+    except Exception:
+        return None
+    i = 0
+    line_start = False
+    if tree and str(tree[0][0]) == 'AT' and str(tree[0][1]) == 'AT_BEGINNING':
+        if not flags & re.MULTILINE:
+            return None
+        line_start, i = True, 1
+    groups = 0
+    prefixes = []
+    while i < len(tree):
+        group = plain_group(tree[i])
+        gid, inner = (group[0], group[1]) if group and len(group[1]) == 1 else (None, [tree[i]])
+        op, av = inner[0]
+        if str(op) != 'MAX_REPEAT' or av[0] != 0 or len(av[2]) != 1:
+            break
+        cls = prefix_class(list(av[2])[0])
+        if cls is None or av[1] > 254 and av[1] != sre_parse.MAXREPEAT:
+            return None
+        if gid is not None:
+            groups += 1
+            if gid != groups:
+                return None
+        most = None if av[1] == sre_parse.MAXREPEAT else av[1]
+        prefixes.append((gid is not None, cls[0], cls[1], most))
+        i += 1
+    rest = tree[i:]
+    whole_group = False
+    if len(rest) == 1 and plain_group(rest[0]) and plain_group(rest[0])[0] is not None:
+        whole_group = True
+        groups += 1
+        if plain_group(rest[0])[0] != groups:
+            return None
+        rest = plain_group(rest[0])[1]
+    opener, j = ascii_literals(rest, 0)
+    if not opener or j >= len(rest) or str(rest[j][0]) != 'MIN_REPEAT':
+        return None
+    low, high, body = rest[j][1]
+    if low != 0 or high != sre_parse.MAXREPEAT or not matches_anything(body, flags & re.DOTALL):
+        return None
+    closer, k = ascii_literals(rest, j + 1)
+    if not closer or k != len(rest) or len(opener) > 255 or len(closer) > 255:
+        return None
+    # A run must stop where what may follow it begins.
+    for n, (_, chars, _, _) in enumerate(prefixes):
+        later = set(opener[:1])
+        for _, c, _, _ in prefixes[n + 1:]:
+            later |= c
+        if chars & later:
+            return None
+    spec = (line_start, prefixes, opener, closer, whole_group)
+    samples = []
+    for chars in [p[1] for p in prefixes]:
+        c = bytes([min(chars)])
+        samples.append([b'', c, c * 2, c * 3])
+    probes = [b'']
+    for s in samples:
+        probes = [a + b for a in probes for b in s][:64]
+    subjects = []
+    for lead in probes:
+        for body in (b'', b'x', b'\n', b'a\nb', closer[:-1], opener):
+            for tail in (closer, closer + b'z' + closer, b'', b'\n'):
+                subjects.append(lead + opener + body + tail)
+        subjects.append(lead + b'z' + opener + closer)
+    want = [delimited_native(spec, s) for s in subjects]
+    if pcre.match_lengths(pcre_pattern, options, subjects) != want:
+        return None
+    data = bytearray([int(line_start), len(prefixes), int(whole_group), 0])
+    for has_group, chars, beyond, most in prefixes:
+        data += bytes([int(has_group) | (2 if beyond else 0), 255 if most is None else most])
+        data += bytes(sum(1 << b for b in range(8) if 8 * i + b in chars) for i in range(16))
+    data += bytes([len(opener)]) + opener + bytes([len(closer)]) + closer
+    return bytes(data)
+
+
 def fast_rule(pattern, flags, pcre_pattern, options, pcre):
     """(FastKind, data) for a rule the engine may match itself, or None."""
     words = word_rule(pattern, flags)
@@ -527,7 +698,10 @@ def fast_rule(pattern, flags, pcre_pattern, options, pcre):
         return ({1: 'kWords', 2: 'kWordsNotAfterDot', 3: 'kWordsAfterBoundary'}[kind],
                 ''.join(w + '\n' for w in ws).encode('utf-8'))
     maps = run_rule(pattern, flags, pcre_pattern, options, pcre)
-    return ('kRun', maps) if maps else None
+    if maps:
+        return 'kRun', maps
+    delimited = delimited_rule(pattern, flags, pcre_pattern, options, pcre)
+    return ('kDelimited', delimited) if delimited else None
 
 
 def build(key, cls, pcre):
