@@ -75,6 +75,13 @@ enum class FastKind : uint8_t {
   // then its most characters (255: no limit) and a 128-bit map of its ASCII
   // characters; the opener's length and bytes, the closer's length and bytes.
   kDelimited,
+  // One of a few ASCII strings, the first in the pattern's order that the
+  // text begins with (ASCII letters in either case for a caseless rule),
+  // where every group is a part of the pattern's top-level sequence. The
+  // data: caseless (0 or 1), the number of groups, of strings, 0; for each
+  // string its length, its groups' start and end offsets (a byte each) and
+  // its bytes, lowercased for a caseless rule.
+  kLiterals,
 };
 
 struct RuleDef {

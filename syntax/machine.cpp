@@ -521,6 +521,49 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   return FastMatch::kYes;
 }
 
+Machine::FastMatch Machine::MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end,
+                                          size_t* ov, uint32_t& pairs) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_) + pos_;
+  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
+  const bool caseless = d[0] != 0;
+  const uint8_t groups = d[1];
+  const uint8_t count = d[2];
+  d += 4;
+  const size_t avail = seg_end - pos_;
+  for (uint8_t i = 0; i < count; ++i) {
+    const size_t len = d[0];
+    const uint8_t* spans = d + 1;
+    const uint8_t* want = spans + 2 * groups;
+    d = want + len;
+    const size_t n = std::min(len, avail);
+    size_t k = 0;
+    if (caseless) {
+      for (; k < n; ++k) {
+        const unsigned char c = s[k];
+        // A letter may match a character beyond ASCII (K, the Kelvin sign).
+        if (c >= 0x80) return FastMatch::kUndecided;
+        if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != want[k]) break;
+      }
+    } else {
+      while (k < n && s[k] == want[k]) ++k;
+    }
+    if (k < n) continue;
+    if (n < len) {
+      if (open_end) return FastMatch::kUndecided;  // more text may complete it
+      continue;
+    }
+    ov[0] = pos_;
+    ov[1] = pos_ + len;
+    for (uint8_t g = 0; g < groups; ++g) {
+      ov[2 + 2 * g] = pos_ + spans[2 * g];
+      ov[3 + 2 * g] = pos_ + spans[2 * g + 1];
+    }
+    pairs = 1 + groups;
+    return FastMatch::kYes;
+  }
+  return FastMatch::kNo;
+}
+
 Machine::FastMatch Machine::MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
                                        size_t& end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
@@ -671,9 +714,11 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
     int rc = -1;
-    if (rule.fast_kind == FastKind::kDelimited) {
+    if (rule.fast_kind == FastKind::kDelimited || rule.fast_kind == FastKind::kLiterals) {
       uint32_t pairs = 0;
-      const FastMatch m = MatchDelimited(rule, seg_end, open_end, ov, pairs);
+      const FastMatch m = rule.fast_kind == FastKind::kDelimited
+                              ? MatchDelimited(rule, seg_end, open_end, ov, pairs)
+                              : MatchLiterals(rule, seg_end, open_end, ov, pairs);
       if (m == FastMatch::kNo) continue;
       if (m == FastMatch::kYes) rc = static_cast<int>(pairs);
     } else if (rule.fast_kind != FastKind::kNone) {

@@ -98,6 +98,8 @@ class Machine {
   // Fills ov with the match and its groups, and pairs with their count, on kYes.
   FastMatch MatchDelimited(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
                            uint32_t& pairs);
+  FastMatch MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
+                          uint32_t& pairs);
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();

@@ -116,6 +116,23 @@ TEST(TokeniseTest, TokensOfRealLexers) {
       {"JavaScript",
        "/* a\n \u00e9 */x",
        {{TokenType::CommentMultiline, "/* a\n \u00e9 */"}, {TokenType::NameOther, "x"}}},
+      // Strings of a few literals with their groups, in either letter case
+      // for a caseless rule, where a letter also matches the Kelvin sign.
+      {"Python",
+       "y = Rb\"\"\"x\"\"\"\n",
+       {{TokenType::Name, "y"},
+        {TokenType::Text, " "},
+        {TokenType::Operator, "="},
+        {TokenType::Text, " "},
+        {TokenType::LiteralStringAffix, "Rb"},
+        {TokenType::LiteralStringDouble, "\"\"\""},
+        {TokenType::LiteralStringDouble, "x"},
+        {TokenType::LiteralStringDouble, "\"\"\""}}},
+      {"Ada",
+       "PAC\u212aAGE x",
+       {{TokenType::KeywordDeclaration, "PAC\u212aAGE"},
+        {TokenType::Text, " "},
+        {TokenType::NameClass, "x"}}},
       // Rules that begin with \d or \s match beyond ASCII too.
       {"Python",
        "x = \u0663\n\u00a0y\n",

@@ -228,22 +228,29 @@ class Pcre2:
         self.ovector.restype = ctypes.POINTER(ctypes.c_size_t)
         self.ovector.argtypes = [ctypes.c_void_p]
 
-    def match_lengths(self, pattern_bytes, options, subjects):
-        """The length of the anchored match of the pattern (compiled as the
-        engine compiles it) at the start of each subject, or -1."""
+    def match_spans(self, pattern_bytes, options, subjects):
+        """The anchored match of the pattern (compiled as the engine compiles
+        it) at the start of each subject: the (start, end) pairs of the match
+        and its groups, or None."""
         err = ctypes.c_int()
         off = ctypes.c_size_t()
         opts = options | PCRE2_UTF | PCRE2_UCP | PCRE2_ANCHORED
         code = self.compile(pattern_bytes, len(pattern_bytes), opts, ctypes.byref(err),
                             ctypes.byref(off), None)
-        md = self.md_create(4, None)
+        md = self.md_create(64, None)
         out = []
         for subject in subjects:
             rc = self.match(code, subject, len(subject), 0, 0, md, None)
-            out.append(self.ovector(md)[1] if rc > 0 else -1)
+            ov = self.ovector(md)
+            out.append(tuple((ov[2 * i], ov[2 * i + 1]) for i in range(rc)) if rc > 0 else None)
         self.md_free(md)
         self.free(code)
         return out
+
+    def match_lengths(self, pattern_bytes, options, subjects):
+        """The length of the anchored match at the start of each subject, or -1."""
+        return [m[0][1] if m else -1
+                for m in self.match_spans(pattern_bytes, options, subjects)]
 
     def check(self, pattern_bytes, options):
         err = ctypes.c_int()
@@ -589,19 +596,24 @@ def plain_group(node):
 
 
 def delimited_native(spec, subject):
-    """The length of the match of a FastKind::kDelimited spec at the start of
-    subject (a complete text of ASCII), or -1: what the engine computes."""
-    line_start, prefixes, opener, closer, _ = spec
+    """The match of a FastKind::kDelimited spec at the start of subject (a
+    complete text of ASCII) as Pcre2.match_spans gives it: what the engine
+    computes."""
+    _, prefixes, opener, closer, whole_group = spec
     p = 0
-    for _, chars, _, most in prefixes:
-        n = 0
-        while p < len(subject) and subject[p] in chars and (most is None or n < most):
+    spans = ()
+    for has_group, chars, _, most in prefixes:
+        start = p
+        while p < len(subject) and subject[p] in chars and (most is None or p - start < most):
             p += 1
-            n += 1
+        spans += ((start, p),) if has_group else ()
     if not subject.startswith(opener, p):
-        return -1
+        return None
     at = subject.find(closer, p + len(opener))
-    return -1 if at < 0 else at + len(closer)
+    if at < 0:
+        return None
+    end = at + len(closer)
+    return ((0, end),) + spans + (((p, end),) if whole_group else ())
 
 
 def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
@@ -610,7 +622,7 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
     (each optionally a group, none able to take what may follow it), and an
     ASCII literal, anything up to the first of a second ASCII literal, as a
     group or not, with no other group; else None. PCRE2 itself must agree
-    with the engine's reading on a set of probes."""
+    with the engine's reading, groups included, on a set of probes."""
     if flags & (re.VERBOSE | re.IGNORECASE):
         return None
     try:
@@ -680,13 +692,100 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
                 subjects.append(lead + opener + body + tail)
         subjects.append(lead + b'z' + opener + closer)
     want = [delimited_native(spec, s) for s in subjects]
-    if pcre.match_lengths(pcre_pattern, options, subjects) != want:
+    if pcre.match_spans(pcre_pattern, options, subjects) != want:
         return None
     data = bytearray([int(line_start), len(prefixes), int(whole_group), 0])
     for has_group, chars, beyond, most in prefixes:
         data += bytes([int(has_group) | (2 if beyond else 0), 255 if most is None else most])
         data += bytes(sum(1 << b for b in range(8) if 8 * i + b in chars) for i in range(16))
     data += bytes([len(opener)]) + opener + bytes([len(closer)]) + closer
+    return bytes(data)
+
+
+MAX_LITERALS = 64
+
+
+def capture_count(nodes):
+    """The number of capturing groups in parsed nodes."""
+    n = 0
+    for op, av in nodes:
+        name = str(op)
+        if name == 'SUBPATTERN':
+            n += (av[0] is not None) + capture_count(av[3])
+        elif name == 'BRANCH':
+            n += sum(capture_count(sub) for sub in av[1])
+        elif name in ('MAX_REPEAT', 'MIN_REPEAT', 'POSSESSIVE_REPEAT'):
+            n += capture_count(av[2])
+        elif name in ('ASSERT', 'ASSERT_NOT'):
+            n += capture_count(av[1])
+    return n
+
+
+def literals_native(strings, caseless, subject):
+    """The match of a FastKind::kLiterals rule at the start of subject
+    (ASCII) as Pcre2.match_spans gives it: what the engine computes."""
+    fold = (lambda b: b.lower()) if caseless else (lambda b: b)
+    for text, spans in strings:
+        if fold(subject[:len(text)]) == fold(text):
+            return ((0, len(text)),) + spans
+    return None
+
+
+def literals_rule(pattern, flags, pcre_pattern, options, pcre):
+    """The data of FastKind::kLiterals (syntax/lexer_def.h) when the pattern
+    is a sequence of parts that each match one of a few ASCII strings (of
+    literals, classes of literals, alternations and greedy ?), where every
+    group is a whole part; else None. PCRE2 itself must agree with the
+    engine's reading of every string, groups included, in either letter
+    case."""
+    if flags & re.VERBOSE:
+        return None
+    try:
+        tree = list(sre_parse.parse(pattern, 0))
+    except Exception:
+        return None
+    strings = [(b'', ())]
+    groups = 0
+    for node in tree:
+        group = plain_group(node)
+        if group and group[0] is not None:
+            groups += 1
+            if group[0] != groups or capture_count(group[1]):
+                return None
+            lang = finite_language(group[1])
+        else:
+            if capture_count([node]):
+                return None
+            lang = finite_language([node])
+        if lang is None or not all(a.isascii() for a in lang):
+            return None
+        grouped = group is not None and group[0] is not None
+        strings = [(text + a.encode(),
+                    spans + (((len(text), len(text) + len(a)),) if grouped else ()))
+                   for text, spans in strings for a in lang]
+        if len(strings) > MAX_LITERALS:
+            return None
+    caseless = bool(flags & re.IGNORECASE)
+    if not tree or any(not text or len(text) > 255 for text, _ in strings):
+        return None
+    seen = set()
+    kept = []
+    for text, spans in strings:  # a repeat can never be the first to match
+        key = text.lower() if caseless else text
+        if key not in seen:
+            seen.add(key)
+            kept.append((text, spans))
+    subjects = [t for text, _ in kept for t in (text, text.upper(), text.lower(), text + b'x')]
+    subjects += [text[:-1] for text, _ in kept]
+    want = [literals_native(kept, caseless, t) for t in subjects]
+    if pcre.match_spans(pcre_pattern, options, subjects) != want:
+        return None
+    data = bytearray([int(caseless), groups, len(kept), 0])
+    for text, spans in kept:
+        data.append(len(text))
+        for start, end in spans:
+            data += bytes([start, end])
+        data += text.lower() if caseless else text
     return bytes(data)
 
 
@@ -700,6 +799,9 @@ def fast_rule(pattern, flags, pcre_pattern, options, pcre):
     maps = run_rule(pattern, flags, pcre_pattern, options, pcre)
     if maps:
         return 'kRun', maps
+    literals = literals_rule(pattern, flags, pcre_pattern, options, pcre)
+    if literals:
+        return 'kLiterals', literals
     delimited = delimited_rule(pattern, flags, pcre_pattern, options, pcre)
     return ('kDelimited', delimited) if delimited else None
 
