@@ -476,19 +476,11 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   uint32_t group = 1;
   size_t p = pos_;
   for (uint8_t i = 0; i < runs; ++i, d += 18) {
-    const bool beyond = (d[0] & 2) != 0;
-    const size_t most = d[1] == 255 ? SIZE_MAX : d[1];
     const uint8_t* map = d + 2;
     const size_t start = p;
-    while (p < seg_end && p - start < most) {
-      const unsigned char c = s[p];
-      if (c >= 0x80) {
-        if (beyond) return FastMatch::kUndecided;
-        break;
-      }
-      if (((map[c / 8] >> (c % 8)) & 1) == 0) break;
-      ++p;
-    }
+    const size_t limit = d[1] == 255 ? seg_end : std::min(seg_end, p + d[1]);
+    while (p < limit && s[p] < 0x80 && ((map[s[p] / 8] >> (s[p] % 8)) & 1) != 0) ++p;
+    if (p < limit && s[p] >= 0x80 && (d[0] & 2) != 0) return FastMatch::kUndecided;
     if ((d[0] & 1) != 0) {
       ov[2 * group] = start;
       ov[2 * group + 1] = p;

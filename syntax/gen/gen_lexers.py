@@ -855,7 +855,8 @@ def build(key, cls, pcre):
         # streams.
         t.states = [('root', [0, 1])]
         aid = t.add_action(('token', token_value(Token.Text), None, 0, 0))
-        t.rules = [(b'.+', 0, aid, 0, 0, None), (b'\\n', 0, aid, 0, 0, None)]
+        t.rules = [(p.encode(), 0, aid, 0, 0, fast_rule(p, 0, p.encode(), 0, pcre))
+                   for p in ('.+', '\\n')]
         return t
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
