@@ -513,6 +513,24 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   return FastMatch::kYes;
 }
 
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+void Machine::VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc,
+                              size_t seg_end, uint32_t flags) {
+  if (m == FastMatch::kUndecided) return;
+  pcre2_match_data* md = pcre2_match_data_create(kOvectorPairs, nullptr);
+  const int want = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
+                               seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md,
+                               nullptr);
+  bool same = m == FastMatch::kNo ? want == PCRE2_ERROR_NOMATCH : want == rc;
+  const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md);
+  for (int i = 0; same && m == FastMatch::kYes && i < 2 * rc; ++i) {
+    same = raw[i] + seg_start_ == ov[i];
+  }
+  pcre2_match_data_free(md);
+  if (!same) __builtin_trap();
+}
+#endif
+
 Machine::FastMatch Machine::MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end,
                                           size_t* ov, uint32_t& pairs) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_) + pos_;
@@ -711,24 +729,25 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       const FastMatch m = rule.fast_kind == FastKind::kDelimited
                               ? MatchDelimited(rule, seg_end, open_end, ov, pairs)
                               : MatchLiterals(rule, seg_end, open_end, ov, pairs);
-      if (m == FastMatch::kNo) continue;
       if (m == FastMatch::kYes) rc = static_cast<int>(pairs);
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+      VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
+#endif
+      if (m == FastMatch::kNo) continue;
     } else if (rule.fast_kind != FastKind::kNone) {
       size_t end = 0;
       const FastMatch m = rule.fast_kind == FastKind::kRun
                               ? MatchRun(rule, seg_end, open_end, end)
                               : MatchWords(r, rule, seg_end, open_end, end);
-      switch (m) {
-        case FastMatch::kNo:
-          continue;
-        case FastMatch::kYes:
-          rc = rule.fast_kind == FastKind::kRun ? 1 : 2;  // the match, and a word as group 1
-          ov[0] = ov[2] = pos_;
-          ov[1] = ov[3] = end;
-          break;
-        case FastMatch::kUndecided:
-          break;
+      if (m == FastMatch::kYes) {
+        rc = rule.fast_kind == FastKind::kRun ? 1 : 2;  // the match, and a word as group 1
+        ov[0] = ov[2] = pos_;
+        ov[1] = ov[3] = end;
       }
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+      VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
+#endif
+      if (m == FastMatch::kNo) continue;
     }
     if (rc < 0) {
       // Compiled code is entered directly, without pcre2_match's checks of

@@ -100,6 +100,12 @@ class Machine {
                            uint32_t& pairs);
   FastMatch MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
                           uint32_t& pairs);
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+  // The fuzz build's check: a decided fast match is what PCRE2 says of the
+  // rule's pattern, match and groups; a disagreement ends the process.
+  void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc,
+                       size_t seg_end, uint32_t flags);
+#endif
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();

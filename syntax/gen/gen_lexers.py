@@ -461,10 +461,11 @@ def finite_language(node):
 
 
 def word_rule(pattern, flags):
-    """(kind, words) when pattern is one of WORD_PREFIXES, a group 1 that
-    matches one of a list of words, and \\b, as Pygments' words() writes
-    them: the words in the order a backtracking matcher tries them, each
-    once, lowercased when the rule is caseless. Else None."""
+    """(kind, words) when pattern is one of WORD_PREFIXES, a group 1 (with
+    no groups inside) that matches one of a list of words, and \\b, as
+    Pygments' words() writes them: the words in the order a backtracking
+    matcher tries them, each once, lowercased when the rule is caseless.
+    Else None."""
     if not pattern.endswith(r'\b') or flags & re.VERBOSE:
         return None
     for prefix, kind in WORD_PREFIXES:
@@ -474,7 +475,8 @@ def word_rule(pattern, flags):
             tree = sre_parse.parse(pattern[len(prefix):-2], 0)
         except Exception:
             continue
-        if len(tree) != 1 or str(tree[0][0]) != 'SUBPATTERN' or tree[0][1][0] != 1:
+        if len(tree) != 1 or str(tree[0][0]) != 'SUBPATTERN' or tree[0][1][0] != 1 or \
+                capture_count(tree[0][1][3]):
             continue
         words = finite_language(tree[0][1][3])
         if not words or not all(WORD_TEXT.match(w) for w in words):
