@@ -490,6 +490,17 @@ def word_rule(pattern, flags):
     return None
 
 
+def parsed(pattern, flags, refused=re.VERBOSE):
+    """The parsed pattern as a list of nodes; None when flags has one of
+    refused or the pattern does not parse."""
+    if flags & refused:
+        return None
+    try:
+        return list(sre_parse.parse(pattern, 0))
+    except Exception:
+        return None
+
+
 SINGLE_CHARACTER = ('LITERAL', 'NOT_LITERAL', 'IN', 'ANY', 'CATEGORY')
 
 
@@ -499,11 +510,8 @@ def run_rule(pattern, flags, pcre_pattern, options, pcre):
     another, or a repeat of the first with +; else None. The maps are PCRE2's
     answers for every ASCII character, so that they mean what the pattern
     means to the engine."""
-    if flags & re.VERBOSE:
-        return None
-    try:
-        tree = list(sre_parse.parse(pattern, 0))
-    except Exception:
+    tree = parsed(pattern, flags)
+    if tree is None:
         return None
     if len(tree) == 1 and str(tree[0][0]) == 'MAX_REPEAT' and tree[0][1][0] == 1 and \
             tree[0][1][1] == sre_parse.MAXREPEAT:
@@ -625,11 +633,8 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
     ASCII literal, anything up to the first of a second ASCII literal, as a
     group or not, with no other group; else None. PCRE2 itself must agree
     with the engine's reading, groups included, on a set of probes."""
-    if flags & (re.VERBOSE | re.IGNORECASE):
-        return None
-    try:
-        tree = list(sre_parse.parse(pattern, 0))
-    except Exception:
+    tree = parsed(pattern, flags, re.VERBOSE | re.IGNORECASE)
+    if tree is None:
         return None
     i = 0
     line_start = False
@@ -740,11 +745,8 @@ def literals_rule(pattern, flags, pcre_pattern, options, pcre):
     group is a whole part; else None. PCRE2 itself must agree with the
     engine's reading of every string, groups included, in either letter
     case."""
-    if flags & re.VERBOSE:
-        return None
-    try:
-        tree = list(sre_parse.parse(pattern, 0))
-    except Exception:
+    tree = parsed(pattern, flags)
+    if tree is None:
         return None
     strings = [(b'', ())]
     groups = 0
