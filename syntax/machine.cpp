@@ -446,6 +446,8 @@ constexpr std::array<bool, 256> kWordBytes = [] {
   return t;
 }();
 bool IsWordByte(unsigned char c) { return kWordBytes[c]; }
+// Whether ASCII character c is in a 128-bit map of the ASCII characters.
+bool InAsciiMap(const uint8_t* map, unsigned char c) { return (map[c / 8] >> (c % 8)) & 1; }
 }  // namespace
 
 Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool open_end,
@@ -453,11 +455,10 @@ Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool o
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
   const auto* first = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
   const uint8_t* rest = first + 16;
-  auto in = [](const uint8_t* map, unsigned char c) { return (map[c / 8] >> (c % 8)) & 1; };
   if (s[pos_] >= 0x80) return FastMatch::kUndecided;
-  if (!in(first, s[pos_])) return FastMatch::kNo;
+  if (!InAsciiMap(first, s[pos_])) return FastMatch::kNo;
   size_t e = pos_ + 1;
-  while (e < seg_end && s[e] < 0x80 && in(rest, s[e])) ++e;
+  while (e < seg_end && s[e] < 0x80 && InAsciiMap(rest, s[e])) ++e;
   if (e == seg_end ? open_end : s[e] >= 0x80) {
     return FastMatch::kUndecided;  // what comes next may continue the run
   }
@@ -479,7 +480,7 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
     const uint8_t* map = d + 2;
     const size_t start = p;
     const size_t limit = d[1] == 255 ? seg_end : std::min(seg_end, p + d[1]);
-    while (p < limit && s[p] < 0x80 && ((map[s[p] / 8] >> (s[p] % 8)) & 1) != 0) ++p;
+    while (p < limit && s[p] < 0x80 && InAsciiMap(map, s[p])) ++p;
     if (p < limit && s[p] >= 0x80 && (d[0] & 2) != 0) return FastMatch::kUndecided;
     if ((d[0] & 1) != 0) {
       ov[2 * group] = start;
@@ -511,6 +512,32 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   ov[1] = end;
   pairs = group;
   return FastMatch::kYes;
+}
+
+Machine::FastMatch Machine::MatchFast(size_t r, const RuleDef& rule, size_t seg_end,
+                                      bool open_end, size_t* ov, int& rc) {
+  uint32_t pairs = 0;
+  FastMatch m;
+  switch (rule.fast_kind) {
+    case FastKind::kDelimited:
+      m = MatchDelimited(rule, seg_end, open_end, ov, pairs);
+      break;
+    case FastKind::kLiterals:
+      m = MatchLiterals(rule, seg_end, open_end, ov, pairs);
+      break;
+    default: {
+      size_t end = 0;
+      m = rule.fast_kind == FastKind::kRun ? MatchRun(rule, seg_end, open_end, end)
+                                           : MatchWords(r, rule, seg_end, open_end, end);
+      if (m == FastMatch::kYes) {
+        pairs = rule.fast_kind == FastKind::kRun ? 1 : 2;  // the match, and a word as group 1
+        ov[0] = ov[2] = pos_;
+        ov[1] = ov[3] = end;
+      }
+    }
+  }
+  if (m == FastMatch::kYes) rc = static_cast<int>(pairs);
+  return m;
 }
 
 #ifdef MURVEX_VERIFY_FAST_MATCHES
@@ -724,26 +751,8 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
     int rc = -1;
-    if (rule.fast_kind == FastKind::kDelimited || rule.fast_kind == FastKind::kLiterals) {
-      uint32_t pairs = 0;
-      const FastMatch m = rule.fast_kind == FastKind::kDelimited
-                              ? MatchDelimited(rule, seg_end, open_end, ov, pairs)
-                              : MatchLiterals(rule, seg_end, open_end, ov, pairs);
-      if (m == FastMatch::kYes) rc = static_cast<int>(pairs);
-#ifdef MURVEX_VERIFY_FAST_MATCHES
-      VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
-#endif
-      if (m == FastMatch::kNo) continue;
-    } else if (rule.fast_kind != FastKind::kNone) {
-      size_t end = 0;
-      const FastMatch m = rule.fast_kind == FastKind::kRun
-                              ? MatchRun(rule, seg_end, open_end, end)
-                              : MatchWords(r, rule, seg_end, open_end, end);
-      if (m == FastMatch::kYes) {
-        rc = rule.fast_kind == FastKind::kRun ? 1 : 2;  // the match, and a word as group 1
-        ov[0] = ov[2] = pos_;
-        ov[1] = ov[3] = end;
-      }
+    if (rule.fast_kind != FastKind::kNone) {
+      const FastMatch m = MatchFast(r, rule, seg_end, open_end, ov, rc);
 #ifdef MURVEX_VERIFY_FAST_MATCHES
       VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
 #endif

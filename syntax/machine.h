@@ -93,6 +93,10 @@ class Machine {
   // Match a rule of a FastKind (MatchWords: rule r of the top state) at
   // pos_ where ASCII decides it; end is the match's end on kYes.
   enum class FastMatch { kYes, kNo, kUndecided };
+  // Rule r of the top state, of any FastKind: on kYes, ov holds the match
+  // and its groups and rc their number, as PCRE2 would give them.
+  FastMatch MatchFast(size_t r, const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
+                      int& rc);
   FastMatch MatchWords(size_t r, const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
   FastMatch MatchRun(const RuleDef& rule, size_t seg_end, bool open_end, size_t& end);
   // Fills ov with the match and its groups, and pairs with their count, on kYes.

@@ -471,11 +471,8 @@ def word_rule(pattern, flags):
     for prefix, kind in WORD_PREFIXES:
         if not pattern.startswith(prefix):
             continue
-        try:
-            tree = sre_parse.parse(pattern[len(prefix):-2], 0)
-        except Exception:
-            continue
-        if len(tree) != 1 or str(tree[0][0]) != 'SUBPATTERN' or tree[0][1][0] != 1 or \
+        tree = parsed(pattern[len(prefix):-2], 0)
+        if tree is None or len(tree) != 1 or str(tree[0][0]) != 'SUBPATTERN' or tree[0][1][0] != 1 or \
                 capture_count(tree[0][1][3]):
             continue
         words = finite_language(tree[0][1][3])
@@ -501,6 +498,11 @@ def parsed(pattern, flags, refused=re.VERBOSE):
         return None
 
 
+def ascii_map(chars):
+    """The 128-bit map (16 bytes) of a set of ASCII character codes."""
+    return bytes(sum(1 << j for j in range(8) if 8 * i + j in chars) for i in range(16))
+
+
 SINGLE_CHARACTER = ('LITERAL', 'NOT_LITERAL', 'IN', 'ANY', 'CATEGORY')
 
 
@@ -524,16 +526,13 @@ def run_rule(pattern, flags, pcre_pattern, options, pcre):
                 len(av[2]) != 1 or str(av[2][0][0]) not in SINGLE_CHARACTER:
             return None
     chars = [bytes([b]) for b in range(128)]
-    first = [n == 1 for n in pcre.match_lengths(pcre_pattern, options, chars)]
-    rest = [False] * 128
-    if len(tree) == 2 and any(first):
-        lead = chars[first.index(True)]
-        rest = [n == 2 for n in pcre.match_lengths(pcre_pattern, options,
-                                                    [lead + c for c in chars])]
-
-    def bitmap(bits):
-        return bytes(sum(1 << j for j in range(8) if bits[8 * i + j]) for i in range(16))
-    return bitmap(first) + bitmap(rest)
+    first = {b for b, n in enumerate(pcre.match_lengths(pcre_pattern, options, chars)) if n == 1}
+    rest = set()
+    if len(tree) == 2 and first:
+        lead = chars[min(first)]
+        rest = {b for b, n in enumerate(pcre.match_lengths(pcre_pattern, options,
+                                                            [lead + c for c in chars])) if n == 2}
+    return ascii_map(first) + ascii_map(rest)
 
 
 # The ASCII characters of \s; with Unicode properties it also takes
@@ -661,13 +660,13 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
         prefixes.append((gid is not None, cls[0], cls[1], most))
         i += 1
     rest = tree[i:]
-    whole_group = False
-    if len(rest) == 1 and plain_group(rest[0]) and plain_group(rest[0])[0] is not None:
-        whole_group = True
+    whole = plain_group(rest[0]) if len(rest) == 1 else None
+    whole_group = whole is not None and whole[0] is not None
+    if whole_group:
         groups += 1
-        if plain_group(rest[0])[0] != groups:
+        if whole[0] != groups:
             return None
-        rest = plain_group(rest[0])[1]
+        rest = whole[1]
     opener, j = ascii_literals(rest, 0)
     if not opener or j >= len(rest) or str(rest[j][0]) != 'MIN_REPEAT':
         return None
@@ -704,7 +703,7 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
     data = bytearray([int(line_start), len(prefixes), int(whole_group), 0])
     for has_group, chars, beyond, most in prefixes:
         data += bytes([int(has_group) | (2 if beyond else 0), 255 if most is None else most])
-        data += bytes(sum(1 << b for b in range(8) if 8 * i + b in chars) for i in range(16))
+        data += ascii_map(chars)
     data += bytes([len(opener)]) + opener + bytes([len(closer)]) + closer
     return bytes(data)
 
