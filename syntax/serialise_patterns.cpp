@@ -148,7 +148,10 @@ int main(int argc, char** argv) {
     LexerRuntime::Forget(l.def);  // keeps the tool's memory small
   }
   first.push_back(static_cast<uint32_t>(blobs.size()));
+  // Every word in this machine's byte order, the magic first, so that a
+  // reader of the other order refuses the data (syntax/serialised.h).
   std::vector<uint32_t> words;
+  words.push_back(kSerialisedMagic);
   words.push_back(static_cast<uint32_t>(lexers.size()));
   words.insert(words.end(), first.begin(), first.end());
   size_t offset = 4 * (words.size() + 3 * blobs.size());

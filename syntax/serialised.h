@@ -3,7 +3,11 @@
 // program image, so that preparing a state decodes bytes instead of
 // compiling its patterns (about a hundred times cheaper).
 //
-// Layout (native byte order; the build writes it for its own machine):
+// Layout, in 32-bit words of the byte order of the machine that builds it
+// (pcre2_serialize_encode's blobs are in that order too, so the data is
+// made for the program built beside it and is not portable):
+//   uint32 kSerialisedMagic, which reads as another number in the other
+//   byte order, so that such data is refused rather than misread;
 //   uint32 lexer count L; uint32 first[L + 1]: index of each lexer's first
 //   entry; then entries { uint32 offset, uint32 size, uint32 maps } from the
 //   start of the data, one per state (size 0: none); then the blobs of
@@ -17,6 +21,9 @@
 #include <span>
 
 namespace murvex::syntax {
+
+// The data's first word ("MVXP" as a little-endian word).
+inline constexpr uint32_t kSerialisedMagic = 0x5058564d;
 
 // The kinds of start map.
 inline constexpr uint8_t kStartAnywhere = 0;  // any byte may begin a match
@@ -32,5 +39,10 @@ std::span<const uint8_t> SerialisedPatterns();
 // linked PCRE2 is refused by its decoder, and the patterns are compiled.
 std::span<const uint8_t> SerialisedState(size_t lexer_index, size_t s,
                                          const uint8_t** maps = nullptr);
+
+// The same over the serialised data d: empty where d does not begin with
+// kSerialisedMagic or does not hold that state.
+std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index,
+                                           size_t s, const uint8_t** maps = nullptr);
 
 }  // namespace murvex::syntax

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Writes murvex's lexer tables from Pygments' lexer classes.
 
-Usage: gen_lexers.py OUTDIR SHARDS
+Usage: gen_lexers.py OUTDIR SHARDS PYGMENTS_VERSION
 
-Writes OUTDIR/lexers_N.cpp (N from 0 to SHARDS - 1, so that the tables
+Refuses any Pygments release but PYGMENTS_VERSION. Writes OUTDIR/lexers_N.cpp (N from 0 to SHARDS - 1, so that the tables
 compile in parallel), OUTDIR/registry.cpp (the registration order) and
 OUTDIR/left_out.txt (every Pygments lexer that is not shipped, and why).
 Files are rewritten only when their contents change.
@@ -32,6 +32,8 @@ from pygments.token import _TokenType, Token
 from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
+
+import pygments_version
 
 try:
     import re._parser as sre_parse  # Python 3.11 and later
@@ -1138,7 +1140,10 @@ namespace {
 
 
 def main():
+    if len(sys.argv) != 4:
+        sys.exit('usage: gen_lexers.py OUTDIR SHARDS PYGMENTS_VERSION')
     outdir, shards = sys.argv[1], int(sys.argv[2])
+    pygments_version.require(sys.argv[3])
     here = os.path.dirname(os.path.abspath(__file__))
     load_token_types(os.path.join(here, '..', 'token.h'))
     pcre = Pcre2()

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes the C++ table of the colour styles that murvex takes from Pygments.
 
-Usage: styles.py TOKEN_H OUTPUT_CPP
+Usage: styles.py TOKEN_H OUTPUT_CPP PYGMENTS_VERSION
+
+Refuses any Pygments release but PYGMENTS_VERSION.
 
 Each style becomes a list of entries in Pygments' own syntax, one per token
 type that the style sets, with colours written out as #rrggbb. The style's
@@ -18,6 +20,8 @@ import sys
 import pygments
 from pygments.styles import get_style_by_name
 from pygments.token import Token
+
+import pygments_version
 
 # The styles that murvex shares with Pygments, by their Pygments names.
 NAMES = """
@@ -108,8 +112,9 @@ def cpp_name(style):
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: styles.py TOKEN_H OUTPUT_CPP")
+    if len(sys.argv) != 4:
+        fail("usage: styles.py TOKEN_H OUTPUT_CPP PYGMENTS_VERSION")
+    pygments_version.require(sys.argv[3])
     known = taxonomy(sys.argv[1])
     if "Background" not in known or "NameFunction" not in known:
         fail(f"{sys.argv[1]}: TokenType lacks Background or NameFunction")
