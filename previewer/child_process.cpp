@@ -182,9 +182,9 @@ struct ChildStart {
 }
 
 // The child from its start to the exec. It runs on a stack of its own in
-// murvex's memory, with every signal blocked, and makes only system calls;
-// not instrumented by ASan, whose stack bookkeeping would land in murvex's
-// memory.
+// murvex's memory, with every signal blocked, and makes only calls that are
+// safe there (system calls and their thin wrappers); not instrumented by
+// ASan, whose stack bookkeeping would land in murvex's memory.
 __attribute__((no_sanitize("address"))) int StartChild(void* arg) {
   ChildStart& start = *static_cast<ChildStart*>(arg);
   // The command dies with murvex, also when murvex is killed by SIGKILL and
@@ -227,7 +227,9 @@ __attribute__((no_sanitize("address"))) int StartChild(void* arg) {
   FailStart(start);
 }
 
-// The child's stack until it execs: StartChild needs a few hundred bytes.
+// The child's stack until it execs: StartChild itself needs a few hundred
+// bytes, the rest is room for what the libc calls (or a sanitizer's
+// wrappers of them) use.
 constexpr size_t kChildStack = 64 * 1024;
 
 }  // namespace

@@ -59,6 +59,12 @@ class [[nodiscard]] ChildOutcome {
 // passed on to the child's process group; once the child has ended, the
 // process then ends as the first of them would have ended it, and RunChild
 // does not return.
+//
+// The child dies with the process: it is killed with SIGKILL when the thread
+// that called RunChild ends first (its parent-death signal, which the
+// kernel ties to that thread: call it from the main thread), also when the
+// process was killed with SIGKILL and could pass nothing on. What the child
+// started itself is not reached that way.
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv, int out_fd);
 
 }  // namespace murvex
