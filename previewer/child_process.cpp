@@ -176,16 +176,19 @@ struct ChildStart {
   int error;             // errno of the step that failed; 0 while none has
 };
 
-[[noreturn]] void FailStart(ChildStart& start) {
+// The child from its start to the exec runs on a stack of its own in
+// murvex's memory, with every signal blocked, and makes only calls that are
+// safe there (system calls and their thin wrappers). Not instrumented by
+// ASan, whose stack bookkeeping would land in murvex's memory and which
+// takes the foreign stack for a fault when the child ends.
+#define MURVEX_CHILD_START __attribute__((no_sanitize("address")))
+
+[[noreturn]] MURVEX_CHILD_START void FailStart(ChildStart& start) {
   start.error = errno;
   _exit(127);
 }
 
-// The child from its start to the exec. It runs on a stack of its own in
-// murvex's memory, with every signal blocked, and makes only calls that are
-// safe there (system calls and their thin wrappers); not instrumented by
-// ASan, whose stack bookkeeping would land in murvex's memory.
-__attribute__((no_sanitize("address"))) int StartChild(void* arg) {
+MURVEX_CHILD_START int StartChild(void* arg) {
   ChildStart& start = *static_cast<ChildStart*>(arg);
   // The command dies with murvex, also when murvex is killed by SIGKILL and
   // cannot pass a signal on. SIGKILL itself, because nothing can ignore,
