@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/oracle.h"
 #include "previewer/config_lines.h"
 
 namespace {
@@ -26,11 +27,6 @@ using murvex::LineReader;
 // lines are there for the reader, and a long run of filler only slows the
 // fuzzer down.
 constexpr size_t kMaxSplit = 1024;
-
-// The checks are the oracle, not code under test: left without coverage
-// instrumentation, they neither slow the fuzzer down per byte nor add edges
-// that only describe the input.
-#define ORACLE __attribute__((no_sanitize("coverage")))
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();

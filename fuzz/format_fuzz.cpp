@@ -24,6 +24,7 @@
 
 #include "base/fd_writer.h"
 #include "base/terminal_text.h"
+#include "fuzz/oracle.h"
 #include "syntax/format/formatter.h"
 #include "syntax/format/styles.h"
 #include "syntax/format/test_tokens.h"
@@ -32,8 +33,6 @@ namespace {
 
 using namespace murvex;
 using namespace murvex::syntax;
-
-#define ORACLE __attribute__((no_sanitize("coverage")))
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();

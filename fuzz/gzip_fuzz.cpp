@@ -12,10 +12,9 @@
 #include <string>
 
 #include "archive/decompressors.h"
+#include "fuzz/oracle.h"
 
 namespace {
-
-#define ORACLE __attribute__((no_sanitize("coverage")))
 
 ORACLE void Check(bool ok) {
   if (!ok) __builtin_trap();

@@ -9,10 +9,9 @@
 
 #include "archive/zip_walker.h"
 #include "fuzz/memory_file.h"
+#include "fuzz/oracle.h"
 
 namespace {
-
-#define ORACLE __attribute__((no_sanitize("coverage")))
 
 ORACLE void Check(bool ok) {
   if (!ok) __builtin_trap();

@@ -1,8 +1,10 @@
 #include "previewer/child_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/pipe_reader.h"
 #include "base/syserror.h"
 
 extern char** environ;
@@ -161,6 +164,77 @@ class SignalForwarding {
   struct sigaction old_[std::size(kForwarded)];
 };
 
+// What the child needs from its start to the exec, prepared by murvex: the
+// child shares murvex's memory until then (CLONE_VM), so it reads this and
+// writes nothing but error.
+struct ChildStart {
+  const char* program;
+  char* const* argv;
+  int out_fd;
+  pid_t parent;          // murvex, the child's parent
+  const sigset_t* mask;  // the child's signal mask
+  int error;             // errno of the step that failed; 0 while none has
+};
+
+// The child from its start to the exec runs on a stack of its own in
+// murvex's memory, with every signal blocked, and makes only calls that are
+// safe there (system calls and their thin wrappers). Not instrumented by
+// ASan, whose stack bookkeeping would land in murvex's memory and which
+// takes the foreign stack for a fault when the child ends.
+#define MURVEX_CHILD_START __attribute__((no_sanitize("address")))
+
+[[noreturn]] MURVEX_CHILD_START void FailStart(ChildStart& start) {
+  start.error = errno;
+  _exit(127);
+}
+
+MURVEX_CHILD_START int StartChild(void* arg) {
+  ChildStart& start = *static_cast<ChildStart*>(arg);
+  // The command dies with murvex, also when murvex is killed by SIGKILL and
+  // cannot pass a signal on. SIGKILL itself, because nothing can ignore,
+  // block or catch it: a SIGTERM would reach a command that murvex's own
+  // parent made ignore it (an ignored signal stays ignored across exec) to
+  // no effect. A murvex that died before this call sent nothing: end now.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailStart(start);
+  if (getppid() != start.parent) _exit(127);
+  // murvex's handlers would run here, on murvex's memory: every caught
+  // signal goes back to its default before the mask lets any in, and so do
+  // SIGPIPE and SIGXFSZ, which murvex ignores for its own writes and the
+  // command must die of as usual. Other ignored signals stay ignored.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction action;
+    if (sig == SIGKILL || sig == SIGSTOP || sigaction(sig, nullptr, &action) != 0) continue;
+    if (action.sa_handler == SIG_DFL) continue;
+    if (action.sa_handler == SIG_IGN && sig != SIGPIPE && sig != SIGXFSZ) continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(sig, &action, nullptr);
+  }
+  // A process group of its own, so that a signal that ends murvex reaches
+  // everything the command started, and nothing is left holding the output.
+  if (setpgid(0, 0) != 0) FailStart(start);
+  // The output goes into place before standard input is replaced, so that an
+  // out_fd of 0 is still the caller's stream when it is copied.
+  if (start.out_fd != 1 && dup2(start.out_fd, 1) != 1) FailStart(start);
+  const int null = open("/dev/null", O_RDONLY);
+  if (null < 0) FailStart(start);
+  if (null != 0) {
+    if (dup2(null, 0) != 0) FailStart(start);
+    close(null);
+  }
+  // Descriptors that the file manager left open to us are none of the
+  // command's business: it gets the three standard ones only.
+  closefrom(3);
+  sigprocmask(SIG_SETMASK, start.mask, nullptr);
+  execve(start.program, start.argv, environ);
+  FailStart(start);
+}
+
+// The child's stack until it execs: StartChild itself needs a few hundred
+// bytes, the rest is room for what the libc calls (or a sanitizer's
+// wrappers of them) use.
+constexpr size_t kChildStack = 64 * 1024;
+
 }  // namespace
 
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv,
@@ -170,41 +244,28 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
   for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return ChildOutcome::NotStarted();
-  if (posix_spawnattr_init(&attr) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
+  void* stack = mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return ChildOutcome::NotStarted();
+  SignalForwarding forwarding;
+  ChildStart start = {program.c_str(), cargv.data(), out_fd, getpid(), &forwarding.old_mask(), 0};
+  // The child starts as a vfork would start it (posix_spawn's way, and as
+  // cheap): in murvex's memory, murvex waiting until the exec, so that it
+  // can set what posix_spawn cannot, its death signal. Every signal is
+  // blocked until the child has put its handlers back to the defaults.
+  sigset_t all, mask;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &mask);
+  const pid_t pid = clone(StartChild, static_cast<char*>(stack) + kChildStack,
+                          CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  munmap(stack, kChildStack);
+  if (pid < 0) return ChildOutcome::NotStarted();
+  if (start.error != 0) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
     return ChildOutcome::NotStarted();
   }
-  // The output goes into place before standard input is replaced, so that an
-  // out_fd of 0 is still the caller's stream when it is copied.
-  bool ready = out_fd == 1 || posix_spawn_file_actions_adddup2(&actions, out_fd, 1) == 0;
-  ready = ready && posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
-  // Descriptors that the file manager left open to us are none of the
-  // command's business: it gets the three standard ones only.
-  ready = ready && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
-  // murvex ignores SIGPIPE and SIGXFSZ for its own writes; the child must
-  // die of them as usual.
-  sigset_t sigdefault;
-  sigemptyset(&sigdefault);
-  sigaddset(&sigdefault, SIGPIPE);
-  sigaddset(&sigdefault, SIGXFSZ);
-  SignalForwarding forwarding;
-  // A process group of its own, so that a signal that ends murvex reaches
-  // everything the command started, and nothing is left holding the output.
-  ready = ready && posix_spawnattr_setsigdefault(&attr, &sigdefault) == 0 &&
-          posix_spawnattr_setsigmask(&attr, &forwarding.old_mask()) == 0 &&
-          posix_spawnattr_setpgroup(&attr, 0) == 0 &&
-          posix_spawnattr_setflags(
-              &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) == 0;
-
-  pid_t pid = -1;
-  const bool started =
-      ready && posix_spawn(&pid, program.c_str(), &actions, &attr, cargv.data(), environ) == 0;
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return ChildOutcome::NotStarted();
 
   forwarding.Unblock(pid);
   int status = 0;
@@ -216,6 +277,11 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
     }
   }
   forwarding.DieOfReceivedSignal();
+  // The reader chose to stop reading: the command died of it as usual, and
+  // the preview ends as quietly as when murvex's own writes meet EPIPE.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE && PipeReaderGone(out_fd)) {
+    return ChildOutcome::Ended(Status::Ok());
+  }
   return ChildOutcome::Ended(ExitOutcome(status));
 }
 

@@ -51,12 +51,20 @@ class [[nodiscard]] ChildOutcome {
 // working directory, standard input on /dev/null, standard output on out_fd,
 // standard error shared, the default SIGPIPE and SIGXFSZ dispositions, in a
 // process group of its own; then waits for it, with no time limit. The
-// outcome is ExitOutcome's; a failed wait is "wait: REASON".
+// outcome is ExitOutcome's, except that a death by SIGPIPE while out_fd is a
+// pipe without a reader is success (the reader chose to stop reading; see
+// PipeReaderGone); a failed wait is "wait: REASON".
 //
 // While it waits, SIGTERM, SIGINT, SIGHUP and SIGQUIT (unless ignored) are
 // passed on to the child's process group; once the child has ended, the
 // process then ends as the first of them would have ended it, and RunChild
 // does not return.
+//
+// The child dies with the process: it is killed with SIGKILL when the thread
+// that called RunChild ends first (its parent-death signal, which the
+// kernel ties to that thread: call it from the main thread), also when the
+// process was killed with SIGKILL and could pass nothing on. What the child
+// started itself is not reached that way.
 ChildOutcome RunChild(const std::string& program, const std::vector<std::string>& argv, int out_fd);
 
 }  // namespace murvex

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,67 @@ TEST_F(MurvexTest, EndingSignalReachesTheCommand) {
     EXPECT_EQ(kill(command, 0), -1) << "the command outlived murvex";
     EXPECT_EQ(errno, ESRCH);
     if (kill(command, 0) == 0) kill(command, SIGKILL);
+  }
+}
+
+// The command name of process pid and its state as /proc/PID/stat gives
+// it; nullopt once the process is gone.
+struct ProcessInfo {
+  std::string name;
+  char state;
+};
+std::optional<ProcessInfo> ReadProcess(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  const std::optional<std::string> stat = ReadFile(dir + "/stat");
+  const std::optional<std::string> comm = ReadFile(dir + "/comm");
+  // "PID (NAME) STATE ...": the name may hold blanks and parentheses.
+  const size_t close = stat ? stat->rfind(") ") : std::string::npos;
+  if (!comm || close == std::string::npos || close + 2 >= stat->size()) return std::nullopt;
+  return ProcessInfo{comm->substr(0, comm->find('\n')), (*stat)[close + 2]};
+}
+
+// A file manager that drops its previewer with SIGKILL gives murvex no
+// chance to pass a signal on: the command (cat on a FIFO that no one
+// writes) must die with it all the same, not live on with a new parent,
+// holding the preview pipe. The command is murvex's own child: a script run
+// directly, or the shell of a shell rule, that writes its process id and
+// becomes cat.
+TEST_F(MurvexTest, CommandDiesWithAKilledMurvex) {
+  ASSERT_EQ(mkfifo((work_ + "/evil.md").c_str(), 0644), 0);
+  const std::string script = WriteFile("show-pid-then-cat", "#!/bin/sh\necho $$ >pid\nexec cat \"$@\"\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  const std::pair<const char*, std::string> rules[] = {
+      {"direct", "fpath \\.md$ " + script + " %murvex-filename%\n"},
+      {"shell", "fpath \\.md$ sh: echo $$ >pid; exec cat %murvex-filename%\n"},
+  };
+  for (const auto& [mode, rule] : rules) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(work_ + "/pid");
+    const pid_t murvex = StartBinary(Request({"-c", Rules(rule), "evil.md"}));
+    ASSERT_GT(murvex, 0);
+    pid_t command = 0;
+    bool cat = false;
+    for (int i = 0; i < 2000 && !cat; ++i) {
+      std::ifstream in(work_ + "/pid");
+      if (command == 0 && !(in >> command)) command = 0;
+      const std::optional<ProcessInfo> p = command > 0 ? ReadProcess(command) : std::nullopt;
+      cat = p && p->name == "cat";
+      if (!cat) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(murvex, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(murvex, &status, 0), murvex);
+    ASSERT_TRUE(cat) << "the command never became cat";
+    // Gone, or a zombie until whoever inherited it reaps it. A generous
+    // bound on the tries: the signal is sent as murvex ends.
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      const std::optional<ProcessInfo> p = ReadProcess(command);
+      gone = !p || p->state == 'Z' || p->state == 'X' || p->name != "cat";
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the command outlived murvex";
+    if (!gone) kill(command, SIGKILL);
   }
 }
 
