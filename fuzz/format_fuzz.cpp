@@ -57,7 +57,7 @@ std::string Run(FormatFunc format, const Style& style, const std::vector<Item>& 
   {
     FdWriter out(fd);
     testing::BorrowedTokens tokens(items);
-    Check(format(out, style, tokens).ok());
+    Check(format(out, style, tokens, testing::TextOf(items)).ok());
     Check(out.Flush().ok());
   }
   std::string text;

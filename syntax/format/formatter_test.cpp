@@ -45,8 +45,9 @@ std::string Render(std::string_view name, const Style& style, std::vector<Vector
     ADD_FAILURE() << "no formatter " << name;
     return "";
   }
+  const OpenText text = testing::TextOf(items);
   VectorTokens tokens(std::move(items), std::move(end));
-  return Capture([&](FdWriter& out) { return format(out, style, tokens); });
+  return Capture([&](FdWriter& out) { return format(out, style, tokens, text); });
 }
 
 TEST(FormatterTest, RegistryNamesAreExact) {
@@ -267,27 +268,26 @@ class ClosedPipe {
 TEST(FormatterTest, StopsReadingTokensOnceOutputFails) {
   const Style style = Named("pygments");
   constexpr size_t kMany = 300'000;
+  // Many lines, and one long line.
   for (const std::string_view name : FormatterNames()) {
-    SCOPED_TRACE(name);
-    ClosedPipe pipe;
-    RepeatedToken tokens(T::Keyword, "keyword\n", kMany);
-    Status status;
-    {
-      FdWriter out(pipe.fd());
-      status = FindFormatter(name)(out, style, tokens);
-    }
-    if (name == "svg") {
-      // The image's size needs every line before the first byte is written.
-      EXPECT_EQ(tokens.taken(), kMany);
-    } else {
-      // A buffer's worth: the first write that reaches the pipe fails.
+    for (const char* text : {"keyword\n", "keyword "}) {
+      SCOPED_TRACE(std::string(name) + " " + text);
+      ClosedPipe pipe;
+      RepeatedToken tokens(T::Keyword, text, kMany);
+      Status status;
+      {
+        FdWriter out(pipe.fd());
+        status = FindFormatter(name)(out, style, tokens, tokens.text());
+      }
+      // A buffer's worth: the first write that reaches the pipe fails. svg
+      // too: it measures the text without its tokens, then writes as it goes.
       EXPECT_LT(tokens.taken(), 100'000u);
-    }
-    if (name.starts_with("terminal")) {
-      EXPECT_TRUE(status.ok()) << status.message();
-    } else {
-      ASSERT_FALSE(status.ok());
-      EXPECT_EQ(status.message(), "write: broken pipe");
+      if (name.starts_with("terminal")) {
+        EXPECT_TRUE(status.ok()) << status.message();
+      } else {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message(), "write: broken pipe");
+      }
     }
   }
 }

@@ -440,14 +440,16 @@ TEST(StylesTest, EveryStyleRendersAFile) {
     ASSERT_TRUE(style.ok()) << style.message();
     VectorTokens tokens(kFixture);
     EXPECT_EQ(Capture([&](FdWriter& out) {
-                return FindFormatter("terminal16m")(out, style.value(), tokens);
+                return FindFormatter("terminal16m")(out, style.value(), tokens,
+                                                    testing::TextOf(kFixture));
               }),
               c.want);
     // And every other formatter takes the style without an error.
     for (const std::string_view name : FormatterNames()) {
       VectorTokens again(kFixture);
-      const std::string out =
-          Capture([&](FdWriter& o) { return FindFormatter(name)(o, style.value(), again); });
+      const std::string out = Capture([&](FdWriter& o) {
+        return FindFormatter(name)(o, style.value(), again, testing::TextOf(kFixture));
+      });
       EXPECT_FALSE(out.starts_with("error: ")) << name << ": " << out;
     }
   }

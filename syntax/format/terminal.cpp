@@ -77,16 +77,16 @@ Status Format(Depth depth, FdWriter& out, const Style& style, TokenStream& token
 
 }  // namespace
 
-Status FormatTerminal8(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal8(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k8, out, style, tokens);
 }
-Status FormatTerminal16(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal16(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k16, out, style, tokens);
 }
-Status FormatTerminal256(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal256(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k256, out, style, tokens);
 }
-Status FormatTerminal16m(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal16m(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k16m, out, style, tokens);
 }
 
