@@ -100,6 +100,39 @@ TEST(Terminal8Test, DefaultStyleSequences) {
             "\x1b[1m\x1b[32mimport\x1b[0m \x1b[1m\x1b[1m\x1b[34mos\x1b[0m");
 }
 
+// A token that spans lines is written line by line, each part behind its
+// own sequences and reset, and every line feed outside any colour: a reader
+// that stops after a line (`| head -n 2`) leaves the terminal as it was.
+TEST(TerminalTest, LineFeedsOutsideColour) {
+  const Style style = Named("pygments");
+  const std::string on = "\x1b[3m\x1b[36m", off = "\x1b[0m";
+  struct Case {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"# a\n# b", on + "# a" + off + "\n" + on + "# b" + off},
+      {"\n", "\n"},
+      {"#\n\n\n", on + "#" + off + "\n\n\n"},
+      {"\n\t#", "\n" + on + "\t#" + off},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Render("terminal8", style, {{T::Comment, c.text}}), c.want);
+  }
+  // Every depth, with a background too.
+  constexpr StyleEntry entries[] = {{T::Keyword, "bold bg:#ff0000 #00ff00"}};
+  for (const char* name : {"terminal8", "terminal16", "terminal256", "terminal16m"}) {
+    SCOPED_TRACE(name);
+    const std::string out = Render(name, Prepared({"test", entries}), {{T::Keyword, "a\nb\n"}});
+    const size_t lf = out.find('\n');
+    ASSERT_NE(lf, std::string::npos);
+    const std::string first = out.substr(0, lf);
+    EXPECT_TRUE(first.starts_with("\x1b[1m") && first.ends_with("a\x1b[0m")) << first;
+    EXPECT_EQ(out, first + "\n" + first.substr(0, first.size() - 5) + "b\x1b[0m\n");
+  }
+}
+
 TEST(TerminalTest, ColourDepths) {
   constexpr StyleEntry entries[] = {
       {T::Background, "bg:#ffffff #000000"},
@@ -231,7 +264,7 @@ TEST(FormatterTest, ControlCharactersNeverReachTheTerminal) {
   }
   // Inside a coloured token only murvex's own sequences remain.
   EXPECT_EQ(Render("terminal8", style, {{T::Keyword, kHostile}}),
-            "\x1b[1m\x1b[32m" + safe + "\x1b[0m");
+            "\x1b[1m\x1b[32m" + safe.substr(0, safe.size() - 1) + "\x1b[0m\n");
   EXPECT_EQ(Render("json", style, {{T::Text, kHostile}}),
             "[\n  {\"type\": \"Text\", \"value\": \"a\\u001b]52;c;aGk=\\u0007b\\u001b]0;owned"
             "\\u001b\\\\c\\u001b[2Jd\\u009b2Je\\ufffd0;t\\u0007f\\u007f\\r\\u0001\\t\xc3\xa9"
