@@ -11,6 +11,7 @@
 
 #include "base/testing/capture.h"
 #include "syntax/format/styles.h"
+#include "syntax/format/svg_font.h"
 #include "syntax/format/test_tokens.h"
 
 namespace murvex::syntax {
@@ -226,21 +227,28 @@ TEST(FormatterTest, Svg) {
       {T::Keyword, "bold #008000"},
       {T::Comment, "italic #408080"},
   };
-  EXPECT_EQ(
-      Render("svg", Prepared({"test", entries}),
-             {{T::Keyword, "if"}, {T::Text, "\tx<1\n\n"}, {T::Comment, "# a\n# b"}}),
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"109\" "
-      "height=\"88\" viewBox=\"0 0 109 88\">\n"
-      "<style>text{font-family:\"DejaVu Sans Mono\",Menlo,Consolas,\"Liberation "
-      "Mono\",monospace;font-size:14px;white-space:pre}</style>\n"
-      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-      "<g>\n"
-      "<text x=\"8\" y=\"22\"><tspan fill=\"#008000\" font-weight=\"bold\">if</tspan>"
-      "      x&lt;1</text>\n"
-      "<text x=\"8\" y=\"58\"><tspan fill=\"#408080\" font-style=\"italic\"># a</tspan></text>\n"
-      "<text x=\"8\" y=\"76\"><tspan fill=\"#408080\" font-style=\"italic\"># b</tspan></text>\n"
-      "</g>\n</svg>\n");
+  // The embedded font first, then what is installed.
+  const std::string style_sheet =
+      "<style>@font-face{font-family:\"DejaVu Sans Mono subset\";"
+      "src:url(data:font/woff2;base64," +
+      std::string(SvgFontWoff2Base64()) +
+      ") format(\"woff2\")}text{font-family:\"DejaVu Sans Mono subset\",\"DejaVu Sans Mono\","
+      "Menlo,Consolas,\"Liberation Mono\",monospace;font-size:14px;white-space:pre}</style>\n";
+  EXPECT_EQ(Render("svg", Prepared({"test", entries}),
+                   {{T::Keyword, "if"}, {T::Text, "\tx<1\n\n"}, {T::Comment, "# a\n# b"}}),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"109\" "
+            "height=\"88\" viewBox=\"0 0 109 88\">\n" +
+                style_sheet +
+                "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+                "<g>\n"
+                "<text x=\"8\" y=\"22\"><tspan fill=\"#008000\" font-weight=\"bold\">if</tspan>"
+                "      x&lt;1</text>\n"
+                "<text x=\"8\" y=\"58\"><tspan fill=\"#408080\" font-style=\"italic\"># a</tspan>"
+                "</text>\n"
+                "<text x=\"8\" y=\"76\"><tspan fill=\"#408080\" font-style=\"italic\"># b</tspan>"
+                "</text>\n"
+                "</g>\n</svg>\n");
 }
 
 // A file that tries to write the clipboard, set the window title and clear

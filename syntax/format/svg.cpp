@@ -1,6 +1,6 @@
 // The svg formatter: an SVG image of the text, one <text> element per line
 // and a <tspan> per styled token, on a rectangle of the page colour, in the
-// monospaced font that the image's own style sheet names. The image's size,
+// monospaced font that the image carries (svg_font.h). The image's size,
 // in its first line, depends on the longest line and the number of lines, so
 // it is measured first, on a second reading of the text (no lexing, one
 // block held at a time); the tokens are then written as they come. Memory
@@ -12,6 +12,7 @@
 
 #include "syntax/format/escape.h"
 #include "syntax/format/formatters.h"
+#include "syntax/format/svg_font.h"
 
 namespace murvex::syntax {
 namespace {
@@ -171,8 +172,15 @@ Status FormatSvg(FdWriter& out, const Style& style, TokenStream& tokens,
       "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" +
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
       "\">\n"
-      "<style>text{font-family:\"DejaVu Sans Mono\",Menlo,Consolas,\"Liberation "
-      "Mono\",monospace;font-size:14px;white-space:pre}</style>\n";
+      "<style>@font-face{font-family:\"DejaVu Sans Mono subset\";"
+      "src:url(data:font/woff2;base64,";
+  out.Write(head);
+  out.Write(SvgFontWoff2Base64());
+  // The characters that the embedded font lacks come from what is
+  // installed, DejaVu Sans Mono itself first.
+  head =
+      ") format(\"woff2\")}text{font-family:\"DejaVu Sans Mono subset\",\"DejaVu Sans Mono\","
+      "Menlo,Consolas,\"Liberation Mono\",monospace;font-size:14px;white-space:pre}</style>\n";
   if (style.page_background()) {
     head += "<rect width=\"100%\" height=\"100%\" fill=\"" + ColourHex(*style.page_background()) +
             "\"/>\n";
