@@ -251,6 +251,25 @@ TEST(FormatterTest, Svg) {
                 "</g>\n</svg>\n");
 }
 
+// The image is as large as the text measured on its second reading: a file
+// that has grown since its tokens were read gets no more lines than that,
+// and one that cannot be read again gets no image.
+TEST(FormatterTest, SvgKeepsToItsMeasure) {
+  const Style style = Named("bw");
+  const auto svg = [&](const OpenText& text) {
+    VectorTokens tokens({{T::Text, "a\nb\nc\n"}});
+    return Capture([&](FdWriter& out) { return FindFormatter("svg")(out, style, tokens, text); });
+  };
+  const std::string grown = svg(testing::TextOf({{T::Text, "a\n"}}));
+  EXPECT_NE(grown.find("height=\"34\""), std::string::npos);
+  EXPECT_TRUE(grown.ends_with("<g>\n<text x=\"8\" y=\"22\">a</text>\n</g>\n</svg>\n"))
+      << grown.substr(grown.size() - std::min<size_t>(grown.size(), 80));
+  EXPECT_EQ(svg([]() -> Result<std::unique_ptr<TextSource>> {
+              return Error{"open f: no such file or directory"};
+            }),
+            "error: open f: no such file or directory");
+}
+
 // A file that tries to write the clipboard, set the window title and clear
 // the screen, with 7-bit introducers, UTF-8 encoded C1 ones and raw C1 bytes.
 const std::string kHostile =

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPadding = 8;            // px around the text
 constexpr int kLineHeight = 18;        // px, for the 14 px font
-constexpr int kCharWidthMilli = 8430;  // 1/1000 px: 0.602 em of a 14 px monospaced font
+constexpr int kCharWidthMilli = 8430;  // 1/1000 px: the font's advance, 0.602 em of 14 px
 constexpr int kTabStop = 8;
 
 void AppendAttribute(std::string& s, std::string_view name, std::string_view value) {
