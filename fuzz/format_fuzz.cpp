@@ -2,7 +2,8 @@
 // formatter in a style the input chooses. Checked beyond memory and UB
 // faults: noop writes exactly the token texts with their control characters
 // made "?" and nothing a terminal would act on; the terminal formatters write noop's
-// output and only SGR sequences besides; json is an array with one object a
+// output and only SGR sequences besides, the same ones all along a token's
+// text and none at a line feed or the end; json is an array with one object a
 // line whose values decode to the token texts (invalid UTF-8 as U+FFFD);
 // tokens writes one line per token; html and svg, like json and tokens, are
 // valid UTF-8 without control characters but TAB and LF.
@@ -56,7 +57,7 @@ std::string Run(FormatFunc format, const Style& style, const std::vector<Item>& 
   {
     FdWriter out(fd);
     testing::BorrowedTokens tokens(items);
-    Check(format(out, style, tokens).ok());
+    Check(format(out, style, tokens, testing::TextOf(items)).ok());
     Check(out.Flush().ok());
   }
   std::string text;
@@ -228,6 +229,46 @@ ORACLE std::string WithoutSgr(std::string_view out) {
   return plain;
 }
 
+// The terminal formatters' output as a terminal shows it: each text byte
+// with the SGR sequences in force (those since the last reset) holds the
+// same attributes wherever its token's text goes, a line feed and the end
+// of the output hold none, so that a reader that stops after any line gets
+// a terminal as it was. starts[k] is where token k's text begins in the
+// text without sequences.
+ORACLE void CheckCells(std::string_view out, const std::vector<size_t>& starts) {
+  std::string on;  // the sequences in force
+  size_t text = 0, token = 0;
+  std::string token_on;  // what token's non-LF bytes hold so far
+  bool token_seen = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b') {
+      const size_t m = out.find('m', i);
+      const std::string_view sgr = out.substr(i, m + 1 - i);
+      if (sgr == "\x1b[0m") {
+        on.clear();
+      } else {
+        on += sgr;
+      }
+      i = m;
+      continue;
+    }
+    while (token + 1 < starts.size() && starts[token + 1] <= text) {
+      ++token;
+      token_seen = false;
+    }
+    if (out[i] == '\n') {
+      Check(on.empty());
+    } else if (!token_seen) {
+      token_on = on;
+      token_seen = true;
+    } else {
+      Check(on == token_on);
+    }
+    ++text;
+  }
+  Check(on.empty());
+}
+
 // No byte that a terminal would act on: C0 but TAB and LF, DEL, C1 encoded
 // in UTF-8, and raw bytes 0x80 to 0x9F outside a valid sequence.
 ORACLE void CheckTerminalSafe(std::string_view s) {
@@ -258,10 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Token by token, as the formatters apply it: a lexer never splits a
   // character, and a sequence split here only turns more bytes into "?".
   std::string safe;
+  std::vector<size_t> starts;
   for (size_t i = 1; i + 1 < size;) {
     const TokenType type = kTypes[data[i] % std::size(kTypes)];
     const size_t n = std::min<size_t>(data[i + 1], size - i - 2);
     items.push_back({type, std::string(reinterpret_cast<const char*>(data + i + 2), n)});
+    starts.push_back(safe.size());
     AppendTerminalSafe(safe, items.back().text, KeepControls::kTabAndLineFeed);
     i += 2 + n;
   }
@@ -270,7 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(noop == safe);
   CheckTerminalSafe(noop);
   for (const char* name : {"terminal8", "terminal16", "terminal256", "terminal16m"}) {
-    Check(WithoutSgr(Run(FindFormatter(name), style.value(), items)) == noop);
+    const std::string out = Run(FindFormatter(name), style.value(), items);
+    Check(WithoutSgr(out) == noop);
+    CheckCells(out, starts);
   }
   CheckJson(Run(FindFormatter("json"), style.value(), items), items);
   const std::string tokens = Run(FindFormatter("tokens"), style.value(), items);

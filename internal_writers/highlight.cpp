@@ -54,12 +54,15 @@ Result<PreviewWriter> NewHighlightWriter(std::string_view, std::string_view,
   Result<syntax::Style> style = syntax::Style::Prepare(ChooseStyle());
   if (!style.ok()) return style.status();
 
+  // The svg formatter reads the file again to measure it before it writes.
+  syntax::OpenText open_text = [path = std::string(file_path)] {
+    return syntax::TextSource::Open(path);
+  };
   // Shared, because a PreviewWriter is copyable; it is called once.
-  return PreviewWriter(
-      [format, style = std::make_shared<const syntax::Style>(std::move(style).value()),
-       tokens = std::shared_ptr<syntax::TokenStream>(std::move(tokens).value())](FdWriter& out) {
-        return format(out, *style, *tokens);
-      });
+  return PreviewWriter([format, open_text = std::move(open_text),
+                        style = std::make_shared<const syntax::Style>(std::move(style).value()),
+                        tokens = std::shared_ptr<syntax::TokenStream>(std::move(tokens).value())](
+                           FdWriter& out) { return format(out, *style, *tokens, open_text); });
 }
 
 }  // namespace murvex

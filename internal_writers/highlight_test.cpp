@@ -19,8 +19,8 @@ using murvex::testing::ScratchDir;
 const char kPython[] = "def f():\n    # c\n";
 // kPython as the Python lexer and the "pygments" style give it.
 const char kPythonOut[] =
-    "\x1b[1m\x1b[32mdef\x1b[0m \x1b[1m\x1b[34mf\x1b[0m():\x1b[37m\n\x1b[0m"
-    "    \x1b[3m\x1b[36m# c\x1b[0m\x1b[37m\n\x1b[0m";
+    "\x1b[1m\x1b[32mdef\x1b[0m \x1b[1m\x1b[34mf\x1b[0m():\n"
+    "    \x1b[3m\x1b[36m# c\x1b[0m\n";
 
 class HighlightTest : public ::testing::Test {
  protected:

@@ -15,10 +15,11 @@ namespace {
 
 const char kPython[] = "def f():\n    # c\n";
 // kPython under "pygments" in 8 colours: Keyword bold #008000, NameFunction
-// #0000FF, Comment italic #408080, TextWhitespace #bbbbbb.
+// #0000FF, Comment italic #408080, TextWhitespace #bbbbbb (no line feed is
+// coloured).
 const char kPythonOut[] =
-    "\x1b[1m\x1b[32mdef\x1b[0m \x1b[1m\x1b[34mf\x1b[0m():\x1b[37m\n\x1b[0m"
-    "    \x1b[3m\x1b[36m# c\x1b[0m\x1b[37m\n\x1b[0m";
+    "\x1b[1m\x1b[32mdef\x1b[0m \x1b[1m\x1b[34mf\x1b[0m():\n"
+    "    \x1b[3m\x1b[36m# c\x1b[0m\n";
 // kPython under "swapoff" in 8 colours: Keyword bold #0080a0, NameFunction
 // #0060f8, Comment italic #808080, nothing for whitespace.
 const char kPythonSwapoff[] =
@@ -42,8 +43,7 @@ TEST_F(MurvexTest, HighlightsTextFiles) {
       {"dos-notes", "one\r\ntwo\rthree\r\n", "one\ntwo\nthree\n"},
       // JSON is a text type too: NameTag bold #008000, KeywordConstant.
       {"d.json", "{\"a\": true}\n",
-       "{\x1b[1m\x1b[32m\"a\"\x1b[0m:\x1b[37m \x1b[0m\x1b[1m\x1b[32mtrue\x1b[0m}"
-       "\x1b[37m\n\x1b[0m"},
+       "{\x1b[1m\x1b[32m\"a\"\x1b[0m:\x1b[37m \x1b[0m\x1b[1m\x1b[32mtrue\x1b[0m}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

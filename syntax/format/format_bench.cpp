@@ -71,11 +71,12 @@ void BM_Format(benchmark::State& state, const char* formatter) {
   for (const auto& item : items) bytes += item.text.size();
   Result<Style> style = Style::Prepare(*FindStyle("pygments"));
   const FormatFunc format = FindFormatter(formatter);
+  const OpenText text = testing::TextOf(items);
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (auto _ : state) {
     testing::BorrowedTokens tokens(items);
     FdWriter out(fd);
-    benchmark::DoNotOptimize(format(out, style.value(), tokens));
+    benchmark::DoNotOptimize(format(out, style.value(), tokens, text));
     (void)out.Flush();
   }
   close(fd);
@@ -88,6 +89,7 @@ BENCHMARK_CAPTURE(BM_Format, terminal16m, "terminal16m");
 BENCHMARK_CAPTURE(BM_Format, noop, "noop");
 BENCHMARK_CAPTURE(BM_Format, json, "json");
 BENCHMARK_CAPTURE(BM_Format, html, "html");
+BENCHMARK_CAPTURE(BM_Format, svg, "svg");
 
 // Choosing and preparing a style: what every highlighted preview pays.
 void BM_PrepareStyle(benchmark::State& state) {

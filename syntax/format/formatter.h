@@ -14,7 +14,10 @@
 //
 // Every formatter reads tokens only while output can still be written: once
 // out.failed(), it stops, so a reader that closes the pipe after one
-// screenful costs no lexing of the rest. The terminal formatters then
+// screenful costs no lexing of the rest. svg must know the text's extent
+// before its first byte: it reads the text once more through open_text and
+// measures it (no lexing, one block held at a time), then writes the tokens
+// as they come. The terminal formatters then
 // return success (the reader chose to stop); the others return the write
 // error. A read error that ends the token stream early is returned by all.
 //
@@ -24,17 +27,25 @@
 // html and svg replace them with visible stand-ins.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "base/fd_writer.h"
 #include "base/result.h"
 #include "syntax/format/style.h"
+#include "syntax/text_source.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
 
-using FormatFunc = Status (*)(FdWriter& out, const Style& style, TokenStream& tokens);
+// A new reading, from its start, of the text that a token stream lexes: a
+// source of the same normalised text, or the error of opening it.
+using OpenText = std::function<Result<std::unique_ptr<TextSource>>()>;
+
+using FormatFunc = Status (*)(FdWriter& out, const Style& style, TokenStream& tokens,
+                              const OpenText& open_text);
 
 // The formatter registered under name, compared exactly (case-sensitive);
 // nullptr when there is none.

@@ -11,6 +11,7 @@
 
 #include "base/testing/capture.h"
 #include "syntax/format/styles.h"
+#include "syntax/format/svg_font.h"
 #include "syntax/format/test_tokens.h"
 
 namespace murvex::syntax {
@@ -45,8 +46,9 @@ std::string Render(std::string_view name, const Style& style, std::vector<Vector
     ADD_FAILURE() << "no formatter " << name;
     return "";
   }
+  const OpenText text = testing::TextOf(items);
   VectorTokens tokens(std::move(items), std::move(end));
-  return Capture([&](FdWriter& out) { return format(out, style, tokens); });
+  return Capture([&](FdWriter& out) { return format(out, style, tokens, text); });
 }
 
 TEST(FormatterTest, RegistryNamesAreExact) {
@@ -97,6 +99,39 @@ TEST(Terminal8Test, DefaultStyleSequences) {
   EXPECT_EQ(Render("terminal8", style,
                    {{T::Keyword, "import"}, {T::Text, " "}, {T::NameNamespace, "os"}}),
             "\x1b[1m\x1b[32mimport\x1b[0m \x1b[1m\x1b[1m\x1b[34mos\x1b[0m");
+}
+
+// A token that spans lines is written line by line, each part behind its
+// own sequences and reset, and every line feed outside any colour: a reader
+// that stops after a line (`| head -n 2`) leaves the terminal as it was.
+TEST(TerminalTest, LineFeedsOutsideColour) {
+  const Style style = Named("pygments");
+  const std::string on = "\x1b[3m\x1b[36m", off = "\x1b[0m";
+  struct Case {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"# a\n# b", on + "# a" + off + "\n" + on + "# b" + off},
+      {"\n", "\n"},
+      {"#\n\n\n", on + "#" + off + "\n\n\n"},
+      {"\n\t#", "\n" + on + "\t#" + off},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Render("terminal8", style, {{T::Comment, c.text}}), c.want);
+  }
+  // Every depth, with a background too.
+  constexpr StyleEntry entries[] = {{T::Keyword, "bold bg:#ff0000 #00ff00"}};
+  for (const char* name : {"terminal8", "terminal16", "terminal256", "terminal16m"}) {
+    SCOPED_TRACE(name);
+    const std::string out = Render(name, Prepared({"test", entries}), {{T::Keyword, "a\nb\n"}});
+    const size_t lf = out.find('\n');
+    ASSERT_NE(lf, std::string::npos);
+    const std::string first = out.substr(0, lf);
+    EXPECT_TRUE(first.starts_with("\x1b[1m") && first.ends_with("a\x1b[0m")) << first;
+    EXPECT_EQ(out, first + "\n" + first.substr(0, first.size() - 5) + "b\x1b[0m\n");
+  }
 }
 
 TEST(TerminalTest, ColourDepths) {
@@ -192,21 +227,47 @@ TEST(FormatterTest, Svg) {
       {T::Keyword, "bold #008000"},
       {T::Comment, "italic #408080"},
   };
-  EXPECT_EQ(
-      Render("svg", Prepared({"test", entries}),
-             {{T::Keyword, "if"}, {T::Text, "\tx<1\n\n"}, {T::Comment, "# a\n# b"}}),
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"109\" "
-      "height=\"88\" viewBox=\"0 0 109 88\">\n"
-      "<style>text{font-family:\"DejaVu Sans Mono\",Menlo,Consolas,\"Liberation "
-      "Mono\",monospace;font-size:14px;white-space:pre}</style>\n"
-      "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
-      "<g>\n"
-      "<text x=\"8\" y=\"22\"><tspan fill=\"#008000\" font-weight=\"bold\">if</tspan>"
-      "      x&lt;1</text>\n"
-      "<text x=\"8\" y=\"58\"><tspan fill=\"#408080\" font-style=\"italic\"># a</tspan></text>\n"
-      "<text x=\"8\" y=\"76\"><tspan fill=\"#408080\" font-style=\"italic\"># b</tspan></text>\n"
-      "</g>\n</svg>\n");
+  // The embedded font first, then what is installed.
+  const std::string style_sheet =
+      "<style>@font-face{font-family:\"DejaVu Sans Mono subset\";"
+      "src:url(data:font/woff2;base64," +
+      std::string(SvgFontWoff2Base64()) +
+      ") format(\"woff2\")}text{font-family:\"DejaVu Sans Mono subset\",\"DejaVu Sans Mono\","
+      "Menlo,Consolas,\"Liberation Mono\",monospace;font-size:14px;white-space:pre}</style>\n";
+  EXPECT_EQ(Render("svg", Prepared({"test", entries}),
+                   {{T::Keyword, "if"}, {T::Text, "\tx<1\n\n"}, {T::Comment, "# a\n# b"}}),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"109\" "
+            "height=\"88\" viewBox=\"0 0 109 88\">\n" +
+                style_sheet +
+                "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+                "<g>\n"
+                "<text x=\"8\" y=\"22\"><tspan fill=\"#008000\" font-weight=\"bold\">if</tspan>"
+                "      x&lt;1</text>\n"
+                "<text x=\"8\" y=\"58\"><tspan fill=\"#408080\" font-style=\"italic\"># a</tspan>"
+                "</text>\n"
+                "<text x=\"8\" y=\"76\"><tspan fill=\"#408080\" font-style=\"italic\"># b</tspan>"
+                "</text>\n"
+                "</g>\n</svg>\n");
+}
+
+// The image is as large as the text measured on its second reading: a file
+// that has grown since its tokens were read gets no more lines than that,
+// and one that cannot be read again gets no image.
+TEST(FormatterTest, SvgKeepsToItsMeasure) {
+  const Style style = Named("bw");
+  const auto svg = [&](const OpenText& text) {
+    VectorTokens tokens({{T::Text, "a\nb\nc\n"}});
+    return Capture([&](FdWriter& out) { return FindFormatter("svg")(out, style, tokens, text); });
+  };
+  const std::string grown = svg(testing::TextOf({{T::Text, "a\n"}}));
+  EXPECT_NE(grown.find("height=\"34\""), std::string::npos);
+  EXPECT_TRUE(grown.ends_with("<g>\n<text x=\"8\" y=\"22\">a</text>\n</g>\n</svg>\n"))
+      << grown.substr(grown.size() - std::min<size_t>(grown.size(), 80));
+  EXPECT_EQ(svg([]() -> Result<std::unique_ptr<TextSource>> {
+              return Error{"open f: no such file or directory"};
+            }),
+            "error: open f: no such file or directory");
 }
 
 // A file that tries to write the clipboard, set the window title and clear
@@ -230,7 +291,7 @@ TEST(FormatterTest, ControlCharactersNeverReachTheTerminal) {
   }
   // Inside a coloured token only murvex's own sequences remain.
   EXPECT_EQ(Render("terminal8", style, {{T::Keyword, kHostile}}),
-            "\x1b[1m\x1b[32m" + safe + "\x1b[0m");
+            "\x1b[1m\x1b[32m" + safe.substr(0, safe.size() - 1) + "\x1b[0m\n");
   EXPECT_EQ(Render("json", style, {{T::Text, kHostile}}),
             "[\n  {\"type\": \"Text\", \"value\": \"a\\u001b]52;c;aGk=\\u0007b\\u001b]0;owned"
             "\\u001b\\\\c\\u001b[2Jd\\u009b2Je\\ufffd0;t\\u0007f\\u007f\\r\\u0001\\t\xc3\xa9"
@@ -267,27 +328,26 @@ class ClosedPipe {
 TEST(FormatterTest, StopsReadingTokensOnceOutputFails) {
   const Style style = Named("pygments");
   constexpr size_t kMany = 300'000;
+  // Many lines, and one long line.
   for (const std::string_view name : FormatterNames()) {
-    SCOPED_TRACE(name);
-    ClosedPipe pipe;
-    RepeatedToken tokens(T::Keyword, "keyword\n", kMany);
-    Status status;
-    {
-      FdWriter out(pipe.fd());
-      status = FindFormatter(name)(out, style, tokens);
-    }
-    if (name == "svg") {
-      // The image's size needs every line before the first byte is written.
-      EXPECT_EQ(tokens.taken(), kMany);
-    } else {
-      // A buffer's worth: the first write that reaches the pipe fails.
+    for (const char* text : {"keyword\n", "keyword "}) {
+      SCOPED_TRACE(std::string(name) + " " + text);
+      ClosedPipe pipe;
+      RepeatedToken tokens(T::Keyword, text, kMany);
+      Status status;
+      {
+        FdWriter out(pipe.fd());
+        status = FindFormatter(name)(out, style, tokens, tokens.text());
+      }
+      // A buffer's worth: the first write that reaches the pipe fails. svg
+      // too: it measures the text without its tokens, then writes as it goes.
       EXPECT_LT(tokens.taken(), 100'000u);
-    }
-    if (name.starts_with("terminal")) {
-      EXPECT_TRUE(status.ok()) << status.message();
-    } else {
-      ASSERT_FALSE(status.ok());
-      EXPECT_EQ(status.message(), "write: broken pipe");
+      if (name.starts_with("terminal")) {
+        EXPECT_TRUE(status.ok()) << status.message();
+      } else {
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.message(), "write: broken pipe");
+      }
     }
   }
 }

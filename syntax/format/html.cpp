@@ -48,7 +48,7 @@ std::string PageCss(const Style& style) {
 
 }  // namespace
 
-Status FormatHtml(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatHtml(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   const std::string page = PageCss(style);
   out.Write(
       "<!DOCTYPE html>\n"

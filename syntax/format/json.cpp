@@ -11,7 +11,7 @@
 
 namespace murvex::syntax {
 
-Status FormatJson(FdWriter& out, const Style&, TokenStream& tokens) {
+Status FormatJson(FdWriter& out, const Style&, TokenStream& tokens, const OpenText&) {
   out.Write("[\n");
   // Each line waits for the next token, which decides whether a comma
   // follows it.

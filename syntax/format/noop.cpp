@@ -4,7 +4,7 @@
 
 namespace murvex::syntax {
 
-Status FormatNoop(FdWriter& out, const Style&, TokenStream& tokens) {
+Status FormatNoop(FdWriter& out, const Style&, TokenStream& tokens, const OpenText&) {
   Token t;
   while (!out.failed() && tokens.Next(t)) {
     WriteTerminalSafe(out, t.text, KeepControls::kTabAndLineFeed);

@@ -1,5 +1,5 @@
-// The terminal formatters: each token's text behind the SGR sequences of its
-// style entry, and a reset after it.
+// The terminal formatters: each line of a token's text behind the SGR
+// sequences of its style entry, and a reset after it; line feeds between.
 #include <string>
 #include <vector>
 
@@ -66,9 +66,21 @@ Status Format(Depth depth, FdWriter& out, const Style& style, TokenStream& token
       WriteTerminalSafe(out, t.text, KeepControls::kTabAndLineFeed);
       continue;
     }
-    out.Write(prefixes[slot]);
-    WriteTerminalSafe(out, t.text, KeepControls::kTabAndLineFeed);
-    out.Write("\x1b[0m");
+    // Line by line, so that no colour is on at a line feed: a reader that
+    // stops after a line leaves the terminal as it found it.
+    std::string_view text = t.text;
+    for (;;) {
+      const size_t lf = text.find('\n');
+      const std::string_view line = text.substr(0, lf);
+      if (!line.empty()) {
+        out.Write(prefixes[slot]);
+        WriteTerminalSafe(out, line, KeepControls::kTabAndLineFeed);
+        out.Write("\x1b[0m");
+      }
+      if (lf == std::string_view::npos) break;
+      out.Write("\n");
+      text.remove_prefix(lf + 1);
+    }
   }
   // A failed write is not reported: the reader has gone, which ends a
   // preview normally.
@@ -77,16 +89,16 @@ Status Format(Depth depth, FdWriter& out, const Style& style, TokenStream& token
 
 }  // namespace
 
-Status FormatTerminal8(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal8(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k8, out, style, tokens);
 }
-Status FormatTerminal16(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal16(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k16, out, style, tokens);
 }
-Status FormatTerminal256(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal256(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k256, out, style, tokens);
 }
-Status FormatTerminal16m(FdWriter& out, const Style& style, TokenStream& tokens) {
+Status FormatTerminal16m(FdWriter& out, const Style& style, TokenStream& tokens, const OpenText&) {
   return Format(Depth::k16m, out, style, tokens);
 }
 

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/result.h"
+#include "syntax/format/formatter.h"
+#include "syntax/text_source.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax::testing {
@@ -43,6 +46,16 @@ class VectorTokens : public TokenStream {
   bool done_ = false;
 };
 
+// A reading of the items' texts, one after the other: the text that a
+// stream of them would lex, for the formatters that read it again (svg).
+inline OpenText TextOf(const std::vector<VectorTokens::Item>& items) {
+  std::string text;
+  for (const VectorTokens::Item& item : items) text += item.text;
+  return [text = std::move(text)]() -> Result<std::unique_ptr<TextSource>> {
+    return TextSource::FromString(text);
+  };
+}
+
 // The tokens of a vector that outlives the stream, in order: a stream that
 // copies nothing, for benchmarks and fuzzing.
 class BorrowedTokens : public TokenStream {
@@ -74,6 +87,14 @@ class RepeatedToken : public TokenStream {
   }
   Status status() const override { return Status::Ok(); }
   size_t taken() const { return taken_; }
+  // The whole stream's text, read again.
+  OpenText text() const {
+    std::string all;
+    for (size_t i = 0; i < count_; ++i) all += text_;
+    return [all = std::move(all)]() -> Result<std::unique_ptr<TextSource>> {
+      return TextSource::FromString(all);
+    };
+  }
 
  private:
   TokenType type_;

@@ -7,7 +7,7 @@
 
 namespace murvex::syntax {
 
-Status FormatTokens(FdWriter& out, const Style&, TokenStream& tokens) {
+Status FormatTokens(FdWriter& out, const Style&, TokenStream& tokens, const OpenText&) {
   std::string line;
   Token t;
   while (!out.failed() && tokens.Next(t)) {
