@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/pipe_reader.h"
 #include "base/syserror.h"
 
 extern char** environ;
@@ -216,6 +217,11 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
     }
   }
   forwarding.DieOfReceivedSignal();
+  // The reader chose to stop reading: the command died of it as usual, and
+  // the preview ends as quietly as when murvex's own writes meet EPIPE.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE && PipeReaderGone(out_fd)) {
+    return ChildOutcome::Ended(Status::Ok());
+  }
   return ChildOutcome::Ended(ExitOutcome(status));
 }
 

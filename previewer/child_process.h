@@ -51,7 +51,9 @@ class [[nodiscard]] ChildOutcome {
 // working directory, standard input on /dev/null, standard output on out_fd,
 // standard error shared, the default SIGPIPE and SIGXFSZ dispositions, in a
 // process group of its own; then waits for it, with no time limit. The
-// outcome is ExitOutcome's; a failed wait is "wait: REASON".
+// outcome is ExitOutcome's, except that a death by SIGPIPE while out_fd is a
+// pipe without a reader is success (the reader chose to stop reading; see
+// PipeReaderGone); a failed wait is "wait: REASON".
 //
 // While it waits, SIGTERM, SIGINT, SIGHUP and SIGQUIT (unless ignored) are
 // passed on to the child's process group; once the child has ended, the

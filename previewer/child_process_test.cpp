@@ -86,10 +86,14 @@ TEST(RunChildTest, SignalsThatMurvexIgnoresAreDefaultInTheCommand) {
       "<ok>");
   EXPECT_EQ(out.Contents(), "yes: 141\n");
 
+  // yes dies of SIGPIPE (it would exit with status 1 on EPIPE): no failure
+  // when the output's reader has gone, an error while it is still there.
   int p[2];
   ASSERT_EQ(pipe(p), 0);
+  EXPECT_EQ(Outcome(Shell("kill -PIPE $$", p[1])), "signal: broken pipe");
   close(p[0]);
-  EXPECT_EQ(Outcome(RunChild("/usr/bin/yes", {"yes"}, p[1])), "signal: broken pipe");
+  EXPECT_EQ(Outcome(RunChild("/usr/bin/yes", {"yes"}, p[1])), "<ok>");
+  EXPECT_EQ(Outcome(Shell("kill -TERM $$", p[1])), "signal: terminated");
   close(p[1]);
   ScratchDir dir("murvex-fsize");
   ASSERT_TRUE(dir.ok());

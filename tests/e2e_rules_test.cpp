@@ -343,8 +343,11 @@ TEST_F(MurvexTest, ChildInheritsOnlyStandardDescriptors) {
   }
 }
 
-// A reader that has gone away: murvex itself carries on (its own preview
-// is simply lost), while a child is left to die of SIGPIPE as usual.
+// A reader that has gone away ends the preview quietly, with status 0:
+// murvex's own writes meet EPIPE, and a command dies of SIGPIPE as usual,
+// which is no failure while murvex's own output is that pipe. A death by
+// SIGPIPE where the reader is still there or the output is a file, and a
+// death by any other signal, stay errors.
 TEST_F(MurvexTest, ClosedOutputPipe) {
   WriteFile("f", std::string(1 << 20, 'x'));
   WriteFile("e", "");
@@ -354,16 +357,43 @@ TEST_F(MurvexTest, ClosedOutputPipe) {
     SCOPED_TRACE("built-in preview");
     ExpectOutcome(RunBinary(builtin), {0, "", ""});
   }
-  const std::pair<const char*, const char*> rules[] = {
-      {"shell", ". sh: echo hi; : %murvex-filename%\n"},
-      {"direct", ". cat %murvex-filename%\n"},
+  enum Output { kReaderGone, kReaderThere, kFile };
+  const struct Case {
+    const char* name;
+    const char* rule;
+    Output output;
+    Expected want;
+  } cases[] = {
+      {"shell", ". sh: echo hi; : %murvex-filename%\n", kReaderGone, {0, "", ""}},
+      {"direct", ". cat %murvex-filename%\n", kReaderGone, {0, "", ""}},
+      {"another signal", ". sh: kill -TERM $$; : %murvex-filename%\n", kReaderGone,
+       {1, "", Fatal("signal: terminated")}},
+      {"reader still there", ". sh: kill -PIPE $$; : %murvex-filename%\n", kReaderThere,
+       {1, "", Fatal("signal: broken pipe")}},
+      {"output to a file", ". sh: kill -PIPE $$; : %murvex-filename%\n", kFile,
+       {1, "", Fatal("signal: broken pipe")}},
   };
-  for (const auto& [mode, rule] : rules) {
-    SCOPED_TRACE(mode);
-    RunRequest req = Request({"-c", Rules(rule), "f"});
-    req.stdout_reader_closed = true;
-    ExpectOutcome(RunBinary(req), {1, "", Fatal("signal: broken pipe")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRequest req = Request({"-c", Rules(c.rule), "f"});
+    req.stdout_reader_closed = c.output == kReaderGone;
+    if (c.output == kFile) req.stdout_path = WriteFile("out", "");
+    ExpectOutcome(RunBinary(req), c.want);
   }
+}
+
+// A file manager reads one screenful and closes the pipe: head stands in
+// for it here, behind a command that writes without end. The command dies
+// of SIGPIPE and the run ends with status 0 and nothing on standard error,
+// so that the file manager shows (and caches) the preview.
+TEST_F(MurvexTest, CommandCutOffByTheReader) {
+  WriteFile("f", "");
+  RunRequest req = Request({});
+  req.path = "/bin/bash";
+  req.argv = {"bash", "-c",
+              "(exec -a murvex \"$0\" \"$@\") | head -n 2; echo \"status ${PIPESTATUS[0]}\"",
+              MURVEX_BINARY, "-c", Rules(". yes %murvex-filename%\n"), "f"};
+  ExpectOutcome(RunBinary(req), {0, "f\nf\nstatus 0\n", ""});
 }
 
 // Hostile file names against the three places a shell rule puts its
