@@ -172,6 +172,10 @@ $(pane -e | cat -v)"; return; }
   if [[ "$(pane)" =~ $errors ]]; then
     fail "$manager: the preview of $name shows an error: $(pane | grep -E -- "$errors")"
   fi
+  [[ -n "$no_rgb" ]] && no_24bit "$manager" "$name"
+  local xterm256=$'\e''\[38;5;'
+  [[ -n "$want_256" && "$name" == hello.py ]] && [[ ! "$(pane_line "${want[hello.py]}")" =~ $xterm256 ]] &&
+    fail "$manager: hello.py is not in 256 colours: $(pane_line "${want[hello.py]}" | cat -v)"
   case $name in
     bundle.zip) wait_for "total 1" || fail "$manager: the listing of $name has no total line" ;;
     hello.py)
@@ -190,12 +194,16 @@ walk() {
     tmx send-keys -t "$keys" j
   done
 }
-# The rendering of the PNG in a pane that shows it must use 256 colours
-# where the file manager reads no more (ranger).
+# Where the file manager reads no 24-bit colours (ranger), a preview must
+# hold none, even with terminal16m asked for.
+no_rgb=""
 no_24bit() {
   local rgb=$'\e''\[[0-9;]*[34]8;2;'
-  [[ ! "$(pane -e)" =~ $rgb ]] || fail "$1: the pane holds 24-bit colours, which it cannot read"
+  [[ ! "$(pane -e)" =~ $rgb ]] || fail "$1: the preview of $2 holds 24-bit colours, which ranger cannot read"
 }
+# Where the highlighting settings are given to the file manager (nnn), the
+# Python file must come in 256 colours.
+want_256=""
 
 # start NAME COMMAND...: runs COMMAND in the files' directory in a new
 # 160x30 terminal, which the functions above then read.
@@ -236,9 +244,10 @@ if [[ "$(id -u)" -eq 0 ]]; then
 fi
 start ranger env -u TMUX HOME="$ranger_home" XDG_CONFIG_HOME="$ranger_home/.config" \
   XDG_DATA_HOME="$ranger_home/.local/share" XDG_CACHE_HOME="$ranger_home/.cache" \
-  "${as_user[@]}" ranger
+  MURVEX_HIGHLIGHT_FORMATTER=terminal16m COLORTERM=truecolor "${as_user[@]}" ranger
+no_rgb=1
 walk ranger fm
-no_24bit ranger
+no_rgb=""
 
 # vifm, with the installed vifmrc (plus no saved state, and the view pane
 # open). It passes the name relative to its directory: a name that begins
@@ -257,7 +266,9 @@ walk vifm fm
 # plugin once the cursor moves).
 mkdir -p "$XDG_CONFIG_HOME/nnn/plugins"
 cp "$examples/nnn-preview" "$XDG_CONFIG_HOME/nnn/plugins/murvex-preview"
-start nnn env NNN_FIFO="$scratch/nnn.fifo" NNN_PLUG='p:murvex-preview' nnn -P p
+start nnn env NNN_FIFO="$scratch/nnn.fifo" NNN_PLUG='p:murvex-preview' \
+  MURVEX_HIGHLIGHT_FORMATTER=terminal256 nnn -P p
+want_256=1
 for _ in $(seq 1 100); do
   [[ "$(tmx list-panes -t fm 2>/dev/null | wc -l)" -eq 2 ]] && break
   sleep 0.1
@@ -274,6 +285,8 @@ if wait_for "${want[big.log]}"; then
   [[ "$(pane | head -n1)" == *"${want[big.log]}"* ]] ||
     fail "nnn: the log's first line is not the pane's top line: $(pane | head -n3)"
 fi
+
+want_256=""
 
 # lf and the early close: a previewer that runs murvex and notes its status.
 cat >"$scratch/noting-previewer" <<EOF
