@@ -15,7 +15,11 @@ else()
   set(docdir "${CMAKE_INSTALL_PREFIX}/${MURVEX_DOCDIR}")
 endif()
 
-file(MAKE_DIRECTORY "${MURVEX_EXAMPLES_STAGE}")
+# Installs to other places may run at once (CPack's and a test's): each
+# has a staging directory of its own.
+string(MD5 key "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(stage "${MURVEX_EXAMPLES_STAGE}/${key}")
+file(MAKE_DIRECTORY "${stage}")
 foreach(name lfrc vifmrc ranger-preview nnn-preview)
   file(READ "${MURVEX_EXAMPLES_SOURCE}/${name}" text)
   string(FIND "${text}" "/usr/local/bin/murvex" at)
@@ -23,9 +27,9 @@ foreach(name lfrc vifmrc ranger-preview nnn-preview)
     message(FATAL_ERROR "examples/${name} does not name /usr/local/bin/murvex")
   endif()
   string(REPLACE "/usr/local/bin/murvex" "${program}" text "${text}")
-  file(WRITE "${MURVEX_EXAMPLES_STAGE}/${name}" "${text}")
+  file(WRITE "${stage}/${name}" "${text}")
 endforeach()
 file(INSTALL DESTINATION "${docdir}/examples" TYPE FILE
-  FILES "${MURVEX_EXAMPLES_STAGE}/lfrc" "${MURVEX_EXAMPLES_STAGE}/vifmrc")
+  FILES "${stage}/lfrc" "${stage}/vifmrc")
 file(INSTALL DESTINATION "${docdir}/examples" TYPE PROGRAM
-  FILES "${MURVEX_EXAMPLES_STAGE}/ranger-preview" "${MURVEX_EXAMPLES_STAGE}/nnn-preview")
+  FILES "${stage}/ranger-preview" "${stage}/nnn-preview")

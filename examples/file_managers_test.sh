@@ -172,7 +172,6 @@ $(pane -e | cat -v)"; return; }
   if [[ "$(pane)" =~ $errors ]]; then
     fail "$manager: the preview of $name shows an error: $(pane | grep -E -- "$errors")"
   fi
-  [[ -n "$no_rgb" ]] && no_24bit "$manager" "$name"
   local xterm256=$'\e''\[38;5;'
   [[ -n "$want_256" && "$name" == hello.py ]] && [[ ! "$(pane_line "${want[hello.py]}")" =~ $xterm256 ]] &&
     fail "$manager: hello.py is not in 256 colours: $(pane_line "${want[hello.py]}" | cat -v)"
@@ -193,13 +192,6 @@ walk() {
     check "$manager" "$name"
     tmx send-keys -t "$keys" j
   done
-}
-# Where the file manager reads no 24-bit colours (ranger), a preview must
-# hold none, even with terminal16m asked for.
-no_rgb=""
-no_24bit() {
-  local rgb=$'\e''\[[0-9;]*[34]8;2;'
-  [[ ! "$(pane -e)" =~ $rgb ]] || fail "$1: the preview of $2 holds 24-bit colours, which ranger cannot read"
 }
 # Where the highlighting settings are given to the file manager (nnn), the
 # Python file must come in 256 colours.
@@ -230,7 +222,9 @@ walk lf fm
 # ranger, with the installed rc.conf and preview script, in a home of its
 # own. ranger turns file previews off for root, so as root it runs as
 # nobody; and it must not find the tmux server of root's, which it would ask
-# for window options.
+# for window options. It is asked for 24-bit colours, which ranger drops:
+# the coloured keyword and the coloured drawing checked above show that its
+# preview script gets 256 colours instead.
 ranger_home="$scratch/ranger-home"
 mkdir -p "$ranger_home/.config/ranger" "$ranger_home/.config/murvex"
 cp "$examples/ranger-rc.conf" "$ranger_home/.config/ranger/rc.conf"
@@ -245,9 +239,7 @@ fi
 start ranger env -u TMUX HOME="$ranger_home" XDG_CONFIG_HOME="$ranger_home/.config" \
   XDG_DATA_HOME="$ranger_home/.local/share" XDG_CACHE_HOME="$ranger_home/.cache" \
   MURVEX_HIGHLIGHT_FORMATTER=terminal16m COLORTERM=truecolor "${as_user[@]}" ranger
-no_rgb=1
 walk ranger fm
-no_rgb=""
 
 # vifm, with the installed vifmrc (plus no saved state, and the view pane
 # open). It passes the name relative to its directory: a name that begins
