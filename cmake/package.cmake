@@ -40,8 +40,10 @@ endif()
 
 include(CPack)
 
-# The package as lintian sees it, built into a scratch directory.
-if(MURVEX_TESTS)
+# The package as lintian sees it, built into a scratch directory: the one
+# that is shipped, with the static program (a sanitizer build links it
+# dynamically, and its package is never shipped).
+if(MURVEX_TESTS AND MURVEX_STATIC)
   add_test(NAME package_lintian
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_lint_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_lintian PROPERTIES TIMEOUT 600)
