@@ -25,11 +25,13 @@ set(MURVEX_DEB_MAINTAINER_DEFAULT "murvex developers <murvex@localhost>")
 set(MURVEX_DEB_MAINTAINER "${MURVEX_DEB_MAINTAINER_DEFAULT}" CACHE STRING
   "Maintainer field of the Debian package: who builds and answers for it")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
-set(MURVEX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
+set(MURVEX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(OUTPUT ${MURVEX_CHANGELOG_GZ}
-  COMMAND ${MURVEX_GZIP} -9nf ${CMAKE_BINARY_DIR}/changelog
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+  COMMAND ${MURVEX_GZIP} -9nf ${CMAKE_BINARY_DIR}/doc/changelog
   DEPENDS ${CMAKE_BINARY_DIR}/changelog
-  COMMENT "Compressing the changelog")
+  COMMENT "Compressing the changelog"
+  VERBATIM)
 add_custom_target(murvex_changelog ALL DEPENDS ${MURVEX_CHANGELOG_GZ})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/copyright ${MURVEX_CHANGELOG_GZ}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
