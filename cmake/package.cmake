@@ -15,8 +15,6 @@ target_link_options(murvex PRIVATE "LINKER:-Map=${MURVEX_LINK_MAP}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME murvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(MURVEX_DEB_MAINTAINER "murvex developers <murvex@localhost>" CACHE STRING
-  "Maintainer field of the Debian package: who builds and answers for it")
 set(CPACK_PACKAGE_CONTACT "${MURVEX_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file previewer for terminal file managers")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -42,8 +40,20 @@ endif()
 
 include(CPack)
 
-# The package built, installed, used and removed (as root only).
-if(MURVEX_TESTS)
+# The package as lintian sees it, built into a scratch directory: the one
+# that is shipped, with the static program (a sanitizer build links it
+# dynamically, and its package is never shipped).
+if(MURVEX_TESTS AND MURVEX_STATIC)
+  add_test(NAME package_lintian
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_lint_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_lintian PROPERTIES TIMEOUT 600)
+endif()
+
+# The package built, installed, used and removed (as root only). It
+# installs into the machine, so a plain `ctest` leaves it out: CI asks for
+# it with -DMURVEX_PACKAGE_TEST=ON.
+option(MURVEX_PACKAGE_TEST "test the Debian package by installing it into this machine" OFF)
+if(MURVEX_TESTS AND MURVEX_PACKAGE_TEST)
   add_test(NAME debian_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
       $<IF:$<BOOL:${MURVEX_STATIC}>,ON,OFF>)

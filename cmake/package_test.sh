@@ -69,6 +69,13 @@ got="$(/usr/bin/murvex -c /usr/share/doc/murvex/examples/murvex.conf -- "$scratc
 
 [[ "$(man -w murvex 2>/dev/null)" == /usr/share/man/man1/murvex.1.gz ]] || die "man -w murvex: $(man -w murvex 2>&1)"
 
+# The file-manager setups name the program where the package put it.
+for f in lfrc vifmrc ranger-preview nnn-preview; do
+  grep -qE '/usr/bin/murvex( |$)' "/usr/share/doc/murvex/examples/$f" ||
+    die "the installed $f does not name /usr/bin/murvex: $(grep -n murvex "/usr/share/doc/murvex/examples/$f")"
+done
+[[ -s /usr/share/doc/murvex/copyright ]] || die "the package has no copyright file"
+
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=300 murvex >"$scratch/apt.log" 2>&1 ||
   die "apt-get remove failed: $(cat "$scratch/apt.log")"
 installed=0
