@@ -39,7 +39,9 @@ Result<bool> PositionalFile::ReadAt(uint64_t off, size_t n, unsigned char* out) 
 }
 
 Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
-  if (len_ != 0 && off >= start_ && off + n <= start_ + len_) {
+  // Compared as distances into the window: off + n wraps for offsets near
+  // 2^64, which a zip's ZIP64 fields can name.
+  if (len_ != 0 && off >= start_ && off - start_ <= len_ && n <= len_ - (off - start_)) {
     hit_ = true;
     return buf_.data() + (off - start_);
   }

@@ -67,6 +67,14 @@ open("cutrecord.zip", "wb").write(b)
 loc = struct.pack("<IIQI", 0x07064b50, 0, 2**62, 1)  # ZIP64 locator pointing nowhere
 open("zip64loc.zip", "wb").write(raw[:eocd] + loc + raw[eocd:])
 open("tiny.zip", "wb").write(b"PK\x05\x06")
+# b's local header at 2^64 - 8 by its ZIP64 field: offset plus length wraps.
+rec = bytearray(raw[second:eocd])
+rec[30:32] = struct.pack("<H", 12)
+rec[42:46] = struct.pack("<I", 0xFFFFFFFF)
+rec += struct.pack("<HHQ", 1, 8, 2**64 - 8)
+e = bytearray(raw[eocd:])
+e[12:16] = struct.pack("<I", second - raw.index(b"PK\x01\x02") + len(rec))
+open("wrapoff.zip", "wb").write(raw[:second] + rec + e)
 )"));
   const std::string bad = "zip: not a valid zip file";
   const struct {
@@ -77,7 +85,7 @@ open("tiny.zip", "wb").write(b"PK\x05\x06")
       {"cdsize.zip", {{}, bad, ""}},     {"cdoffset.zip", {{}, bad, ""}},
       {"comment.zip", {{}, bad, ""}},    {"localoff.zip", {{"a"}, bad, "b"}},
       {"cutrecord.zip", {{}, bad, ""}},  {"zip64loc.zip", {{}, bad, ""}},
-      {"tiny.zip", {{}, bad, ""}},
+      {"tiny.zip", {{}, bad, ""}},       {"wrapoff.zip", {{"a"}, bad, "b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
