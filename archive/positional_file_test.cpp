@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "base/testing/scratch_dir.h"
@@ -46,6 +47,39 @@ TEST(ReadWindowTest, RangesOutsideTheFileAreRefusedWithoutWrapping) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.value()), 4),
               content.substr(static_cast<size_t>(off), 4));
   }
+}
+
+// Bytes this process has read from files so far.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+// Headers far apart (between large entries) cost a small read each, also
+// when each is read twice, its fixed part first and then the whole: the
+// second read is of the same header, not a neighbour's.
+TEST(ReadWindowTest, HeadersFarApartCostASmallReadEach) {
+  murvex::testing::ScratchDir dir("window");
+  PositionalFile f(dir.Write("f", std::string(16 << 20, 'x')));
+  ASSERT_TRUE(f.Open().ok());
+  ReadWindow w(f);
+  const uint64_t before = BytesRead();
+  for (uint64_t off = 0; off < (16 << 20); off += 1 << 20) {
+    for (const size_t n : {size_t{7}, size_t{40}}) {
+      Result<const unsigned char*> got = w.At(off, n);
+      ASSERT_TRUE(got.ok());
+      ASSERT_NE(got.value(), nullptr);
+    }
+  }
+  const uint64_t read = BytesRead() - before;
+  EXPECT_GT(read, 0u);
+  // The first fill takes 64 KiB; then the window shrinks to 4 KiB.
+  EXPECT_LE(read, (64 << 10) + 16 * (8 << 10));
 }
 
 }  // namespace
