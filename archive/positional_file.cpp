@@ -39,8 +39,12 @@ Result<bool> PositionalFile::ReadAt(uint64_t off, size_t n, unsigned char* out) 
 }
 
 Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
-  if (len_ != 0 && off >= start_ && off + n <= start_ + len_) {
-    hit_ = true;
+  // Compared as distances into the window: off + n wraps for offsets near
+  // 2^64, which a zip's ZIP64 fields can name.
+  if (len_ != 0 && off >= start_ && off - start_ <= len_ && n <= len_ - (off - start_)) {
+    // A read at the fill's own offset is the same header read again (its
+    // fixed part first, then the whole), not a neighbour landing.
+    if (off != start_) hit_ = true;
     return buf_.data() + (off - start_);
   }
   if (len_ != 0) size_ = hit_ ? kMax : std::max(kMin, size_ / 2);

@@ -39,19 +39,21 @@ class PositionalFile {
 // a page each, not 64 KiB.
 class ReadWindow {
  public:
+  static constexpr size_t kMaxRead = 64 * 1024;
+
   explicit ReadWindow(const PositionalFile& f) : f_(f), buf_(kMax) {}
-  // The n bytes (n <= 4 KiB) at off; null when they do not lie inside the
-  // file. Valid until the next call.
+  // The n bytes (n <= kMaxRead) at off; null when they do not lie inside
+  // the file. Valid until the next call.
   Result<const unsigned char*> At(uint64_t off, size_t n);
 
  private:
-  static constexpr size_t kMax = 64 * 1024, kMin = 4 * 1024;
+  static constexpr size_t kMax = kMaxRead, kMin = 4 * 1024;
   const PositionalFile& f_;
   std::vector<unsigned char> buf_;
   uint64_t start_ = 0;
   size_t len_ = 0;
   size_t size_ = kMax;  // the next fill's length
-  bool hit_ = false;    // whether a read landed in the current window after its fill
+  bool hit_ = false;    // whether a read past the fill's offset landed in the window
 };
 
 }  // namespace murvex::archive

@@ -170,19 +170,21 @@ class Walker {
       const uint16_t crc = Le16(b), flags = Le16(b + 3), size = Le16(b + 5);
       const uint8_t type = b[2];
       if (size < 7) return Error{kBadHeader};
-      std::vector<unsigned char> h(size);
-      Result<bool> read = f_.ReadAt(pos, size, h.data());
-      if (!read.ok()) return read.status();
-      if (!read.value()) return Error{kTruncated};
+      // The whole header through the window too (it fits: at most 64 KiB),
+      // so that headers side by side cost no read each.
+      got = window_.At(pos, size);
+      if (!got.ok()) return got.status();
+      if (!got.value()) return Error{kTruncated};
+      const unsigned char* h = got.value();
       size_t crc_len = size;
       if (type == 0x73) crc_len = std::min<size_t>(size, (flags & 0x200) ? 14 : 13);
-      if ((Crc32(h.data() + 2, crc_len - 2) & 0xFFFF) != crc) return Error{kBadCrc};
-      uint64_t data = (flags & 0x8000) && size >= 11 ? Le32(&h[7]) : 0;
+      if ((Crc32(h + 2, crc_len - 2) & 0xFFFF) != crc) return Error{kBadCrc};
+      uint64_t data = (flags & 0x8000) && size >= 11 ? Le32(h + 7) : 0;
       if (type == 0x73 && (flags & 0x80)) return Error{kEncrypted};
       if (type == 0x7b) return Status::Ok();
       if (type == 0x74) {
         if (size < 32) return Error{kBadHeader};
-        const unsigned char* p = h.data();
+        const unsigned char* p = h;
         uint64_t unpacked = Le32(p + 11);
         const uint8_t host = p[15];
         const uint32_t ftime = Le32(p + 20);
@@ -241,12 +243,22 @@ class Walker {
       const size_t size_len = static_cast<size_t>(head.p - got.value()) - 4;
       const uint64_t total = 4 + size_len + hsize;
       if (total > f_.size() - pos) return Error{kTruncated};
-      std::vector<unsigned char> h(static_cast<size_t>(total));
-      Result<bool> read = f_.ReadAt(pos, h.size(), h.data());
-      if (!read.ok()) return read.status();
-      if (!read.value()) return Error{kTruncated};
-      if (Crc32(h.data() + 4, h.size() - 4) != crc) return Error{kBadCrc};
-      Cursor c{h.data() + 4 + size_len, static_cast<size_t>(hsize)};
+      // Through the window as in RAR 4; only a header larger than it is
+      // read on its own.
+      const unsigned char* h = nullptr;
+      if (total <= ReadWindow::kMaxRead) {
+        got = window_.At(pos, static_cast<size_t>(total));
+        if (!got.ok()) return got.status();
+        h = got.value();
+      } else {
+        large_.resize(static_cast<size_t>(total));
+        Result<bool> read = f_.ReadAt(pos, large_.size(), large_.data());
+        if (!read.ok()) return read.status();
+        if (read.value()) h = large_.data();
+      }
+      if (h == nullptr) return Error{kTruncated};
+      if (Crc32(h + 4, static_cast<size_t>(total) - 4) != crc) return Error{kBadCrc};
+      Cursor c{h + 4 + size_len, static_cast<size_t>(hsize)};
       const uint64_t type = c.Vint(), flags = c.Vint();
       const uint64_t extra = (flags & 0x01) ? c.Vint() : 0;
       const uint64_t data = (flags & 0x02) ? c.Vint() : 0;
@@ -296,6 +308,7 @@ class Walker {
   const PositionalFile& f_;
   const Visitor& visit_;
   ReadWindow window_;
+  std::vector<unsigned char> large_;  // a RAR 5 header larger than the window
 };
 
 }  // namespace

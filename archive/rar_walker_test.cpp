@@ -4,12 +4,16 @@
 #include "archive/rar_walker.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cinttypes>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "archive/testing/fixtures.h"
+#include "archive/testing/syscall_count.h"
 #include "base/testing/scratch_dir.h"
 
 namespace murvex::archive {
@@ -190,6 +194,40 @@ open("nosig.rar", "wb").write(b"no signature in here" * 10)
     } else {
       EXPECT_EQ(w.error, c.error);
     }
+  }
+}
+
+// A walk over headers side by side costs a few reads of the file in all,
+// not a read or a look at the time zone per entry: mktime stats
+// /etc/localtime on every call when TZ is unset, as it is for most users.
+TEST(RarWalkerTest, HeadersAndLocalTimesCostNoSystemCallEach) {
+  murvex::testing::ScratchDir dir("rar");
+  ASSERT_TRUE(Python(dir.path(), std::string(kBuilders) + R"(
+files = [file4(b"dir/f%05d" % i, 0o100644, 3, i, dos(2000 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, 0, 0))
+         for i in range(3000)]
+open("many4.rar", "wb").write(SIG4 + MAIN4 + b"".join(files) + END4)
+files = [file5(b"dir/f%05d" % i, 0o100644, 1, i, mtime=i) for i in range(3000)]
+open("many5.rar", "wb").write(SIG5 + MAIN5 + b"".join(files) + END5)
+)"));
+  for (const char* file : {"many4.rar", "many5.rar"}) {
+    SCOPED_TRACE(file);
+    const std::string path = dir.Path(file);
+    const long calls = testing::CountSystemCalls([&] {
+      unsetenv("TZ");
+      tzset();
+      int n = 0;
+      RarStage stage;
+      Status s = WalkRar(
+          path,
+          [&](const Entry&) {
+            ++n;
+            return Status::Ok();
+          },
+          stage);
+      if (!s.ok() || n != 3000) _exit(3);
+    });
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 30);
   }
 }
 

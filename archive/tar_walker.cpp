@@ -15,6 +15,7 @@ constexpr size_t kBlock = 512;
 // Long names and pax records are read into memory; real ones are far
 // smaller than this, and a claimed length beyond it is refused unread.
 constexpr uint64_t kMaxRecord = 1 << 20;
+constexpr char kOutOfRange[] = "tar: numeric field out of range";
 
 // Reads blocks from src through a buffer; skips what the buffer holds by
 // moving in it, and what lies beyond through src.Skip.
@@ -96,18 +97,18 @@ Result<int64_t> Number(const char* h, size_t off, size_t len) {
     const uint64_t fill = negative ? 0xFF : 0x00;
     uint64_t v = negative ? ~uint64_t{0} : (p[0] & 0x7F);
     for (size_t i = 1; i < len; ++i) {
-      if ((v >> 56) != fill) return Error{"tar: numeric field out of range"};
+      if ((v >> 56) != fill) return Error{kOutOfRange};
       v = (v << 8) | p[i];
     }
     const auto sv = static_cast<int64_t>(v);
-    if (negative != (sv < 0)) return Error{"tar: numeric field out of range"};
+    if (negative != (sv < 0)) return Error{kOutOfRange};
     return sv;
   }
   size_t i = 0;
   while (i < len && (p[i] == ' ' || p[i] == '\0')) ++i;
   uint64_t v = 0;
   for (; i < len && p[i] >= '0' && p[i] <= '7'; ++i) {
-    if (v >> 60) return Error{"tar: numeric field out of range"};
+    if (v >> 60) return Error{kOutOfRange};
     v = v * 8 + (p[i] - '0');
   }
   for (; i < len; ++i) {
@@ -144,14 +145,24 @@ struct Overrides {
   std::optional<int64_t> real_size;  // of a sparse file, holes included
 };
 
-Result<int64_t> Decimal(std::string_view v) {
-  if (v.empty() || v.size() > 19) return Error{"tar: invalid pax record"};
-  int64_t n = 0;
+// A decimal count of any number of digits (leading zeros and all) up to
+// limit; a larger one does not fit and makes the header damaged.
+Result<uint64_t> Digits(std::string_view v, uint64_t limit) {
+  if (v.empty()) return Error{"tar: invalid pax record"};
+  uint64_t n = 0;
   for (char c : v) {
     if (c < '0' || c > '9') return Error{"tar: invalid pax record"};
-    n = n * 10 + (c - '0');
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (n > (limit - d) / 10) return Error{kOutOfRange};
+    n = n * 10 + d;
   }
   return n;
+}
+
+Result<int64_t> Decimal(std::string_view v) {
+  Result<uint64_t> n = Digits(v, INT64_MAX);
+  if (!n.ok()) return n.status();
+  return static_cast<int64_t>(n.value());
 }
 
 // "[-]seconds[.fraction]", floored to whole seconds.
@@ -160,13 +171,18 @@ Result<int64_t> PaxTime(std::string_view v) {
   if (negative) v.remove_prefix(1);
   const size_t dot = v.find('.');
   std::string_view frac = dot == std::string_view::npos ? "" : v.substr(dot + 1);
-  Result<int64_t> secs = Decimal(v.substr(0, dot));
-  if (!secs.ok()) return secs;
+  // A negative time reaches one further: -2^63.
+  const uint64_t limit = uint64_t{INT64_MAX} + (negative ? 1 : 0);
+  Result<uint64_t> secs = Digits(v.substr(0, dot), limit);
+  if (!secs.ok()) return secs.status();
   if (!std::all_of(frac.begin(), frac.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return Error{"tar: invalid pax record"};
   }
+  if (!negative) return static_cast<int64_t>(secs.value());
+  // Flooring a negative time with a fraction moves it one second down.
   const bool has_frac = frac.find_first_not_of('0') != std::string_view::npos;
-  return negative ? -secs.value() - (has_frac ? 1 : 0) : secs.value();
+  if (has_frac && secs.value() == limit) return Error{kOutOfRange};
+  return static_cast<int64_t>(0 - secs.value() - (has_frac ? 1 : 0));
 }
 
 // Records are "LEN KEY=VALUE\n", LEN counting the whole record.

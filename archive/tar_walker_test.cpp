@@ -131,6 +131,12 @@ h.size = 10**9
 open("hugepax.tar", "wb").write(first + h.tobuf(tarfile.USTAR_FORMAT) + end)
 # An extended header with no entry after it.
 open("meta-last.tar", "wb").write(first + one("l", pax={"path": "p"})[:1024])
+# Pax numbers: any count of digits, but no value past 2^63 - 1.
+for name, pax in [("over", {"size": "9999999999999999999"}), ("max", {"size": str(2**63 - 1)}),
+                  ("zeros", {"size": "0" * 30}), ("real", {"GNU.sparse.realsize": str(2**64)}),
+                  ("late", {"mtime": "-9223372036854775808.5"}),
+                  ("early", {"mtime": "-9223372036854775807.5"})]:
+    open("pax-%s.tar" % name, "wb").write(first + one(name, pax=pax) + end)
 )"));
   const std::string first = "000001a4 0 0 first";
   const struct {
@@ -146,6 +152,12 @@ open("meta-last.tar", "wb").write(first + one("l", pax={"path": "p"})[:1024])
       {"badpax.tar", {{first}, "tar: invalid pax record"}},
       {"hugepax.tar", {{first}, "tar: header record too large"}},
       {"meta-last.tar", {{first}, "unexpected EOF"}},
+      {"pax-over.tar", {{first}, "tar: numeric field out of range"}},
+      {"pax-max.tar", {{first, "000001a4 9223372036854775807 0 max"}, "unexpected EOF"}},
+      {"pax-zeros.tar", {{first, "000001a4 0 0 zeros"}, ""}},
+      {"pax-real.tar", {{first}, "tar: numeric field out of range"}},
+      {"pax-late.tar", {{first}, "tar: numeric field out of range"}},
+      {"pax-early.tar", {{first, "000001a4 0 -9223372036854775808 early"}, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

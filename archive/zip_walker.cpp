@@ -78,7 +78,9 @@ struct Record {
   uint64_t local = 0;
 };
 
-// Times and ZIP64 values from the extra fields.
+// Times and ZIP64 values from the extra fields. The Unix times are
+// unsigned 32-bit counts, as Info-ZIP and libarchive read them: they reach
+// 2106, not back to 1901.
 Status ApplyExtras(const unsigned char* x, size_t len, uint32_t usize32, uint32_t csize32,
                    uint32_t off32, uint64_t& usize, uint64_t& local,
                    std::optional<int64_t>& mtime) {
@@ -111,10 +113,10 @@ Status ApplyExtras(const unsigned char* x, size_t len, uint32_t usize32, uint32_
         break;
       case 0x000d:  // PKWARE Unix: atime, mtime
       case 0x5855:  // Info-ZIP Unix (old): atime, mtime
-        if (n >= 8) mtime = static_cast<int32_t>(Le32(x + 4));
+        if (n >= 8) mtime = Le32(x + 4);
         break;
       case 0x5455:  // extended timestamp: flags, then mtime if flagged
-        if (n >= 5 && (x[0] & 1)) mtime = static_cast<int32_t>(Le32(x + 1));
+        if (n >= 5 && (x[0] & 1)) mtime = Le32(x + 1);
         break;
       default:
         break;
@@ -159,11 +161,13 @@ Result<std::vector<Record>> ReadDirectory(const PositionalFile& f, const Directo
     rec.entry.name.assign(reinterpret_cast<const char*>(r + kCentralLen), nlen);
     rec.method = Le16(r + 10);
     const uint32_t csize32 = Le32(r + 20), usize32 = Le32(r + 24), off32 = Le32(r + 42);
-    uint64_t usize64 = 0, local = off32;
+    // A saturated 32-bit field stands for the ZIP64 one, also when that is
+    // 0 (zip -fz writes every entry so, directories included).
+    uint64_t usize = usize32, local = off32;
     std::optional<int64_t> mtime;
-    s = ApplyExtras(r + kCentralLen + nlen, xlen, usize32, csize32, off32, usize64, local, mtime);
+    s = ApplyExtras(r + kCentralLen + nlen, xlen, usize32, csize32, off32, usize, local, mtime);
     if (!s.ok()) return s;
-    rec.entry.size = static_cast<int64_t>(usize64 != 0 ? usize64 : usize32);
+    rec.entry.size = static_cast<int64_t>(usize);
     rec.entry.mtime = mtime ? *mtime : DosTimeUtc(Le16(r + 14), Le16(r + 12));
     rec.entry.zone = TimeZone::kUtc;
     rec.entry.mode = ZipMode(Le16(r + 4), Le32(r + 38), rec.entry.name);

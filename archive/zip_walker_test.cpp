@@ -67,6 +67,14 @@ open("cutrecord.zip", "wb").write(b)
 loc = struct.pack("<IIQI", 0x07064b50, 0, 2**62, 1)  # ZIP64 locator pointing nowhere
 open("zip64loc.zip", "wb").write(raw[:eocd] + loc + raw[eocd:])
 open("tiny.zip", "wb").write(b"PK\x05\x06")
+# b's local header at 2^64 - 8 by its ZIP64 field: offset plus length wraps.
+rec = bytearray(raw[second:eocd])
+rec[30:32] = struct.pack("<H", 12)
+rec[42:46] = struct.pack("<I", 0xFFFFFFFF)
+rec += struct.pack("<HHQ", 1, 8, 2**64 - 8)
+e = bytearray(raw[eocd:])
+e[12:16] = struct.pack("<I", second - raw.index(b"PK\x01\x02") + len(rec))
+open("wrapoff.zip", "wb").write(raw[:second] + rec + e)
 )"));
   const std::string bad = "zip: not a valid zip file";
   const struct {
@@ -77,12 +85,55 @@ open("tiny.zip", "wb").write(b"PK\x05\x06")
       {"cdsize.zip", {{}, bad, ""}},     {"cdoffset.zip", {{}, bad, ""}},
       {"comment.zip", {{}, bad, ""}},    {"localoff.zip", {{"a"}, bad, "b"}},
       {"cutrecord.zip", {{}, bad, ""}},  {"zip64loc.zip", {{}, bad, ""}},
-      {"tiny.zip", {{}, bad, ""}},
+      {"tiny.zip", {{}, bad, ""}},       {"wrapoff.zip", {{"a"}, bad, "b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Walk(dir.Path(c.file)), c.want);
   }
+}
+
+// Sizes and times as zipinfo, bsdtar and Python's zipfile read them: a
+// saturated 32-bit size means the ZIP64 one, zero included, and the Unix
+// times of the extra fields are unsigned counts (2099 is not 1963).
+TEST(ZipWalkerTest, SizesAndTimesOfZip64AndUnixExtras) {
+  murvex::testing::ScratchDir dir("zip");
+  ASSERT_TRUE(testing::Sh(dir.path(),
+                          "mkdir d && : > empty && echo data > f && touch -d @1614953220 d empty && "
+                          "touch -d '2099-12-31 23:59:30 UTC' f && zip -q -fz fz.zip d empty f"));
+  ASSERT_TRUE(Python(dir.path(), R"(
+import struct, zipfile
+raw = open("fz.zip", "rb").read()
+at = raw.index(b"PK\x01\x02")
+while at >= 0:  # every record saturates its 32-bit size
+    assert struct.unpack_from("<I", raw, at + 24)[0] == 0xFFFFFFFF
+    at = raw.find(b"PK\x01\x02", at + 4)
+for i in zipfile.ZipFile("fz.zip").infolist():
+    assert i.file_size == {"d/": 0, "empty": 0, "f": 5}[i.filename], i
+t2099 = 4102444799
+with zipfile.ZipFile("unix.zip", "w") as z:
+    for name, extra in [("old", struct.pack("<HHII", 0x5855, 8, 0, t2099)),
+                        ("pkware", struct.pack("<HHIIHH", 0x000d, 12, 0, t2099, 0, 0)),
+                        ("ut", struct.pack("<HHBI", 0x5455, 5, 1, t2099))]:
+        i = zipfile.ZipInfo(name, (2000, 1, 2, 3, 4, 6))
+        i.extra = extra
+        z.writestr(i, b"")
+)"));
+  std::vector<std::string> got;
+  for (const char* file : {"fz.zip", "unix.zip"}) {
+    ZipFailure where;
+    Status s = WalkZip(
+        dir.Path(file),
+        [&](const Entry& e) {
+          got.push_back(e.name + " " + std::to_string(e.size) + " " + std::to_string(e.mtime));
+          return Status::Ok();
+        },
+        where);
+    EXPECT_TRUE(s.ok()) << file << ": " << s.message();
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"d/ 0 1614953220", "empty 0 1614953220",
+                                           "f 5 4102444770", "old 0 4102444799",
+                                           "pkware 0 4102444799", "ut 0 4102444799"}));
 }
 
 }  // namespace
