@@ -2,7 +2,11 @@
 // and owning it. Concatenated streams (gzip members, bzip2 streams, xz
 // streams, lz4 and zstd frames, snappy streams) are read one after another
 // as a single stream. A stream that stops inside a member is the error
-// "unexpected EOF"; damage is reported in the codec's own words.
+// "unexpected EOF"; damage is reported in the codec's own words, and so are
+// bytes after the last stream that start none, but for the padding the
+// format allows (xz's stream padding) or its tool takes silently (zero bytes
+// after a gzip member). Every byte decoded before an error is returned by
+// Read first; the error comes with the next call.
 //
 // gzip and xz look at their stream header at once: a bad one fails the
 // wrapper itself ("gzip: invalid header", "xz: not an xz stream"). The

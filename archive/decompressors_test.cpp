@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/crc32c.h"
 #include "archive/file_source.h"
@@ -22,20 +23,32 @@ using testing::MemorySource;
 using testing::Python;
 using testing::Sh;
 
-// All the bytes a wrapped source gives, or "error: " and its message (at
-// setup: "setup: ").
-std::string Drain(SourceWrapper wrap, std::string compressed) {
+struct Drained {
+  std::string out;    // every byte read before the end or the error
+  std::string error;  // "error: " and the message (at setup: "setup: "), or empty
+};
+
+Drained DrainAll(SourceWrapper wrap, std::string compressed) {
   Result<std::unique_ptr<ByteSource>> src =
       wrap(std::make_unique<MemorySource>(std::move(compressed)));
-  if (!src.ok()) return "setup: " + src.message();
-  std::string out;
-  char buf[4096];
+  if (!src.ok()) return {"", "setup: " + src.message()};
+  Drained d;
+  std::vector<char> buf(128 * 1024);  // as much as the tar walker asks for
   for (;;) {
-    Result<size_t> got = src.value()->Read(buf, sizeof buf);
-    if (!got.ok()) return "error: " + got.message();
-    if (got.value() == 0) return out;
-    out.append(buf, got.value());
+    Result<size_t> got = src.value()->Read(buf.data(), buf.size());
+    if (!got.ok()) {
+      d.error = "error: " + got.message();
+      return d;
+    }
+    if (got.value() == 0) return d;
+    d.out.append(buf.data(), got.value());
   }
+}
+
+// All the bytes a wrapped source gives, or its error alone.
+std::string Drain(SourceWrapper wrap, std::string compressed) {
+  Drained d = DrainAll(wrap, std::move(compressed));
+  return d.error.empty() ? d.out : d.error;
 }
 
 struct Codec {
@@ -109,6 +122,10 @@ with gzip.open("python.gz", "wb") as f:
   EXPECT_EQ(Drain(NewGzipSource, joined), File("one") + File("one"));
   EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + "trailing junk"),
             "error: gzip: invalid header");
+  // Zeros after the last member are padding, as gzip takes them; only zeros.
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + std::string(300000, '\0')), File("one"));
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + std::string(10, '\0') + "x"),
+            "error: gzip: invalid header");
   EXPECT_EQ(Drain(NewGzipSource, File("comment.gz").substr(0, 15)), "error: unexpected EOF");
 }
 
@@ -129,6 +146,26 @@ TEST_F(DecompressorTest, TruncationIsAnError) {
   std::string gz = Make("gzip -c < both > out");
   gz.resize(gz.size() - 4);
   EXPECT_EQ(Drain(NewGzipSource, gz), "error: unexpected EOF");
+}
+
+// What a codec decoded before it met a damaged end is handed on before the
+// error: a stream without its last byte (a trailer, a footer, a checksum)
+// still gives every byte but for snappy, whose last chunk is lost whole.
+TEST_F(DecompressorTest, BytesBeforeAnErrorAreHandedOn) {
+  for (const Codec& c : kCodecs) {
+    SCOPED_TRACE(c.name);
+    std::string full = Make(std::string(c.compress) + " < both > out");
+    full.pop_back();
+    const Drained d = DrainAll(c.wrap, full);
+    EXPECT_EQ(d.error, "error: unexpected EOF");
+    if (std::string_view(c.name) == "snappy") {
+      EXPECT_EQ(d.out, File("both").substr(0, d.out.size()));
+      EXPECT_GE(d.out.size(), File("both").size() - 65536);
+    } else {
+      EXPECT_EQ(d.out.size(), File("both").size());
+      EXPECT_TRUE(d.out == File("both"));
+    }
+  }
 }
 
 TEST_F(DecompressorTest, DamageIsReportedInTheCodecsWords) {

@@ -57,14 +57,23 @@ class XzSource final : public ByteSource {
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (!held_.ok()) return held_;
     if (done_) return size_t{0};
     xz_.next_out = reinterpret_cast<uint8_t*>(buf);
     xz_.avail_out = n;
-    while (xz_.avail_out == n) {
+    Status s = Decode(n);
+    return HandOn(std::move(s), n - xz_.avail_out, held_);
+  }
+
+ private:
+  // Decodes until some output is in xz_'s buffer of room bytes, or the
+  // stream ends.
+  Status Decode(size_t room) {
+    while (xz_.avail_out == room) {
       lzma_action action = LZMA_RUN;
       if (in_.size() == 0) {
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
+        if (!have.ok()) return have.status();
         if (have.value() == 0) action = LZMA_FINISH;
       }
       xz_.next_in = in_.data();
@@ -77,13 +86,13 @@ class XzSource final : public ByteSource {
       }
       if (ret != LZMA_OK) return Error{XzError(ret)};
     }
-    return n - xz_.avail_out;
+    return Status::Ok();
   }
 
- private:
   InputBuffer in_;
   lzma_stream xz_ = LZMA_STREAM_INIT;
   bool done_ = false;
+  Status held_;  // an error met after output that Read handed on
 };
 
 }  // namespace

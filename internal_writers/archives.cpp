@@ -65,6 +65,9 @@ Status WalkTarKind(const Kind& kind, const std::string& path, const archive::Vis
     if (!src.ok()) return Error{"opening archive: wrapping file reader: " + src.message()};
   }
   Status s = archive::WalkTar(*src.value(), visit);
+  // What follows the tar's end in a compressed stream is read to the
+  // stream's end, so that a damaged or missing end is reported.
+  if (s.ok() && kind.wrap != nullptr) s = src.value()->ReadToEnd();
   if (!s.ok()) return Error{"opening next file: " + s.message()};
   return Status::Ok();
 }

@@ -525,6 +525,72 @@ TEST(ArchiveListerTest, TarFaultsEndThePartialTableWithTheError) {
   }
 }
 
+// A damaged or missing end of the compressed stream, after the tar's last
+// entry, is the walk's error; every byte the codec gave before it is listed.
+// The tar ends in 256 KiB of zeros, so that no codec's last block (bzip2 -1
+// blocks of 100 kB, lz4 -B4 blocks and snappy chunks of 64 KiB, zstd's of
+// 128 KiB) holds an entry, and a cut end still lets every entry through.
+TEST(ArchiveListerTest, StreamEndsAreCheckedForEveryCodec) {
+  ScopedTimeZone tz("UTC");
+  ScratchDir dir("archives");
+  murvex::testing::WriteFile(dir.Path("frame.py"), kSnappyFrameProgram);
+  ASSERT_TRUE(Sh(dir.path(),
+                 "mkdir d && for i in $(seq 10 49); do seq ${i}000 ${i}600 > d/f$i; done && "
+                 "touch -d @1614953220 d/* && tar cf x.tar -C d . && "
+                 "head -c 262144 /dev/zero >> x.tar && "
+                 "head -c 100000 x.tar > x1 && tail -c +100001 x.tar > x2"));
+  const Listing plain = List("application/x-tar", dir.Path("x.tar"));
+  ASSERT_NE(plain.out.find("\ntotal 41\n"), std::string::npos) << plain.out;
+  ASSERT_EQ(plain.error, "");
+  const struct {
+    const char* mime;
+    const char* ext;
+    const char* compress;  // standard input to standard output
+    // The walk's error when the stream has lost its last byte, its last
+    // nine, or has text after it; and with 16 zero bytes after it.
+    const char* cut;
+    const char* cut9;
+    const char* garbage;
+    const char* zeros;
+  } cases[] = {
+      {"application/gzip", "gz", "gzip -c", "unexpected EOF", "unexpected EOF",
+       "gzip: invalid header", ""},
+      {"application/x-bzip2", "bz2", "bzip2 -1 -c", "unexpected EOF", "unexpected EOF",
+       "bzip2: invalid header", "bzip2: invalid header"},
+      // liblzma waits for the rest of a stream header behind "garbage\n", as xz does.
+      {"application/x-xz", "xz", "xz -c", "unexpected EOF", "unexpected EOF", "unexpected EOF",
+       ""},
+      {"application/x-lz4", "lz4", "lz4 -q -B4 -c", "unexpected EOF", "unexpected EOF",
+       "lz4: ERROR_frameType_unknown", "lz4: ERROR_frameType_unknown"},
+      {"application/x-zstd", "zst", "zstd -q -c", "unexpected EOF", "unexpected EOF",
+       "zstd: Unknown frame descriptor", "zstd: Unknown frame descriptor"},
+      {"application/x-snappy-framed", "sz", "/usr/bin/python3 frame.py", "unexpected EOF",
+       "unexpected EOF", "snappy: unsupported chunk type", "snappy: corrupt input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string z = std::string(".tar.") + c.ext;
+    ASSERT_TRUE(Sh(dir.path(), std::string(c.compress) + " < x.tar > whole" + z + " && " +
+                                   c.compress + " < x1 > joined" + z + " && " + c.compress +
+                                   " < x2 >> joined" + z));
+    const std::string whole = murvex::testing::ReadFile(dir.Path("whole" + z)).value_or("");
+    ASSERT_GT(whole.size(), 9u);
+    murvex::testing::WriteFile(dir.Path("cut" + z), whole.substr(0, whole.size() - 1));
+    murvex::testing::WriteFile(dir.Path("cut9" + z), whole.substr(0, whole.size() - 9));
+    murvex::testing::WriteFile(dir.Path("garbage" + z), whole + "garbage\n");
+    murvex::testing::WriteFile(dir.Path("zeros" + z), whole + std::string(16, '\0'));
+    auto with_error = [&](const std::string& error) {
+      return Listing{plain.out, error.empty() ? "" : "opening next file: " + error};
+    };
+    EXPECT_EQ(List(c.mime, dir.Path("whole" + z)), plain);
+    EXPECT_EQ(List(c.mime, dir.Path("joined" + z)), plain);
+    EXPECT_EQ(List(c.mime, dir.Path("cut" + z)), with_error(c.cut));
+    EXPECT_EQ(List(c.mime, dir.Path("cut9" + z)), with_error(c.cut9));
+    EXPECT_EQ(List(c.mime, dir.Path("garbage" + z)), with_error(c.garbage));
+    EXPECT_EQ(List(c.mime, dir.Path("zeros" + z)), with_error(c.zeros));
+  }
+}
+
 TEST(ArchiveListerTest, NamesArePrintedAsStoredButForControlCharacters) {
   ScopedTimeZone tz("UTC");
   ScratchDir dir("archives");
