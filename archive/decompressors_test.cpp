@@ -28,9 +28,7 @@ struct Drained {
   std::string error;  // "error: " and the message (at setup: "setup: "), or empty
 };
 
-Drained DrainAll(SourceWrapper wrap, std::string compressed) {
-  Result<std::unique_ptr<ByteSource>> src =
-      wrap(std::make_unique<MemorySource>(std::move(compressed)));
+Drained DrainAll(Result<std::unique_ptr<ByteSource>> src) {
   if (!src.ok()) return {"", "setup: " + src.message()};
   Drained d;
   std::vector<char> buf(128 * 1024);  // as much as the tar walker asks for
@@ -45,10 +43,18 @@ Drained DrainAll(SourceWrapper wrap, std::string compressed) {
   }
 }
 
-// All the bytes a wrapped source gives, or its error alone.
-std::string Drain(SourceWrapper wrap, std::string compressed) {
-  Drained d = DrainAll(wrap, std::move(compressed));
+Drained DrainAll(SourceWrapper wrap, std::string compressed) {
+  return DrainAll(wrap(std::make_unique<MemorySource>(std::move(compressed))));
+}
+
+// All the bytes a source gives, or its error alone.
+std::string Drain(Result<std::unique_ptr<ByteSource>> src) {
+  Drained d = DrainAll(std::move(src));
   return d.error.empty() ? d.out : d.error;
+}
+
+std::string Drain(SourceWrapper wrap, std::string compressed) {
+  return Drain(wrap(std::make_unique<MemorySource>(std::move(compressed))));
 }
 
 struct Codec {
@@ -151,6 +157,29 @@ TEST_F(DecompressorTest, TruncationIsAnError) {
 // What a codec decoded before it met a damaged end is handed on before the
 // error: a stream without its last byte (a trailer, a footer, a checksum)
 // still gives every byte but for snappy, whose last chunk is lost whole.
+// The decoder's memory is bounded; a stream's headers that ask for more
+// (here a dictionary of 64 MiB, and one of 1.5 GiB) fail before it is taken.
+TEST_F(DecompressorTest, XzMemoryLimit) {
+  const std::string big_dict = Make("xz -9 -c < one > out");
+  const std::string huge_dict = Make("xz --lzma2=dict=1536MiB -c < one > out");
+  const struct {
+    std::string stream;
+    uint64_t limit;
+    std::string want;
+  } cases[] = {
+      {big_dict, uint64_t{64} << 20,
+       "error: xz: decoding needs more memory than the limit of 64 MiB"},
+      {big_dict, uint64_t{66} << 20, File("one")},
+      {huge_dict, uint64_t{1} << 30,
+       "error: xz: decoding needs more memory than the limit of 1024 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(Drain(NewXzSourceWithMemlimit(std::make_unique<MemorySource>(c.stream), c.limit)),
+              c.want);
+  }
+}
+
 TEST_F(DecompressorTest, BytesBeforeAnErrorAreHandedOn) {
   for (const Codec& c : kCodecs) {
     SCOPED_TRACE(c.name);

@@ -46,10 +46,12 @@ inline Result<size_t> HandOn(Status s, size_t produced, Status& held) {
 }
 
 // A decompressor D (a ByteSource with Status Start(), constructed from the
-// compressed source) over in, started: the source, or Start's error.
-template <typename D>
-Result<std::unique_ptr<ByteSource>> NewStartedSource(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<D>(std::move(in));
+// compressed source and any settings) over in, started: the source, or
+// Start's error.
+template <typename D, typename... Settings>
+Result<std::unique_ptr<ByteSource>> NewStartedSource(std::unique_ptr<ByteSource> in,
+                                                     Settings... settings) {
+  auto src = std::make_unique<D>(std::move(in), settings...);
   if (Status s = src->Start(); !s.ok()) return s;
   return std::unique_ptr<ByteSource>(std::move(src));
 }
