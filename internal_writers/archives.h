@@ -23,8 +23,22 @@ namespace murvex {
 // ...", "opening next file: ..."). Without a reader it writes
 // "<mime_type> compressed file\n" and succeeds. Entry names are printed
 // with terminal control characters as "?". magic_db is not used.
+//
+// The rows are held, packed, until the walk ends; past kListingBudget bytes
+// of them only the widths and the count are, and the archive is walked a
+// second time to write the rows, the same bytes. That walk writes at most
+// the rows the first counted; if it ends before them, or meets other
+// entries, the table ends with the rows it gave and "total" counts those,
+// and the error is its own or "the archive changed while it was being
+// listed".
 Result<PreviewWriter> NewArchiveLister(std::string_view magic_db, std::string_view mime_type,
                                        std::string_view file_path);
+
+inline constexpr size_t kListingBudget = size_t{64} << 20;
+// The same with a budget of budget bytes, for tests.
+Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view magic_db,
+                                                 std::string_view mime_type,
+                                                 std::string_view file_path, size_t budget);
 
 // The column texts of one entry; exposed for tests.
 // Flags' letters in front ('-' when none), then the nine permission letters.
