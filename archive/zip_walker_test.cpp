@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,31 @@ open("tiny.zip", "wb").write(b"PK\x05\x06")
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Walk(dir.Path(c.file)), c.want);
   }
+}
+
+// A directory larger than the reader's buffer of 1 MiB: records that
+// straddle its refills, and damage in the last record, which must still
+// stop the walk before the first visit.
+TEST(ZipWalkerTest, DirectoryLargerThanTheBuffer) {
+  murvex::testing::ScratchDir dir("zip");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import zipfile
+with zipfile.ZipFile("big.zip", "w") as z:
+    for i in range(9000):
+        z.writestr(f"{i:05d}" + "x" * (i % 200), b"")
+raw = bytearray(open("big.zip", "rb").read())
+last = raw.rindex(b"PK\x01\x02")
+raw[last + 3] = 0x09                                  # the last record's signature
+open("badlast.zip", "wb").write(raw)
+)"));
+  Walked want;
+  for (int i = 0; i < 9000; ++i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%05d", i);
+    want.names.push_back(n + std::string(i % 200, 'x'));
+  }
+  EXPECT_EQ(Walk(dir.Path("big.zip")), want);
+  EXPECT_EQ(Walk(dir.Path("badlast.zip")), (Walked{{}, "zip: not a valid zip file", ""}));
 }
 
 }  // namespace

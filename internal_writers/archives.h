@@ -34,7 +34,7 @@ namespace murvex {
 Result<PreviewWriter> NewArchiveLister(std::string_view magic_db, std::string_view mime_type,
                                        std::string_view file_path);
 
-inline constexpr size_t kListingBudget = size_t{64} << 20;
+inline constexpr size_t kListingBudget = size_t{32} << 20;
 // The same with a budget of budget bytes, for tests.
 Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view magic_db,
                                                  std::string_view mime_type,
