@@ -6,16 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "archive/decompressors.h"
 #include "archive/file_source.h"
 #include "archive/rar_walker.h"
 #include "archive/tar_walker.h"
 #include "archive/zip_walker.h"
-#include "internal_writers/packed_entries.h"
 #include "base/terminal_text.h"
 #include "diaglog/diaglog.h"
+#include "internal_writers/packed_entries.h"
 
 namespace murvex {
 namespace {

@@ -20,7 +20,9 @@ namespace murvex {
 // at an error: the heading, the separator, the rows gathered, "total N";
 // then it returns the walk's error, in context ("opening zip reader: ...",
 // "opening <entry>: ...", "opening archive file: ...", "opening archive:
-// ...", "opening next file: ..."). Without a reader it writes
+// ...", "opening next file: ..."). A compressed tar's stream is read to
+// its end after the tar's last entry, so that a damaged or missing end, or
+// bytes after it, is the walk's error too. Without a reader it writes
 // "<mime_type> compressed file\n" and succeeds. Entry names are printed
 // with terminal control characters as "?". magic_db is not used.
 //
@@ -34,7 +36,9 @@ namespace murvex {
 Result<PreviewWriter> NewArchiveLister(std::string_view magic_db, std::string_view mime_type,
                                        std::string_view file_path);
 
-inline constexpr size_t kListingBudget = size_t{32} << 20;
+// The rows of some 400,000 entries: beside the xz decoder's threads (up to
+// 60 MB) a listing of millions of entries stays under 100 MB.
+inline constexpr size_t kListingBudget = size_t{16} << 20;
 // The same with a budget of budget bytes, for tests.
 Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view magic_db,
                                                  std::string_view mime_type,

@@ -1,38 +1,46 @@
 #include "internal_writers/packed_entries.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace murvex {
 namespace {
 
-// mode, size, mtime, zone, then the name's length and bytes.
-constexpr size_t kFixed = 4 + 8 + 8 + 1 + 4;
+// An entry is the zone, then mode, size, mtime (zigzagged) and the name's
+// length as varints, then the name's bytes: 12 bytes for a common entry
+// besides its name, 41 at most.
+constexpr size_t kMostFixed = 1 + 5 + 10 + 10 + 5;
 // Blocks are filled to this size, so that growing never copies what is kept
 // and never holds twice the rows for a moment.
 constexpr size_t kBlock = size_t{1} << 20;
 
-template <typename T>
-void Put(std::string& out, T v) {
-  char b[sizeof v];
-  std::memcpy(b, &v, sizeof v);
-  out.append(b, sizeof v);
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>(v | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
 }
 
-template <typename T>
-T Take(const char*& p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  return v;
+uint64_t TakeVarint(const char*& p) {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if (b < 0x80) return v;
+  }
 }
+
+uint64_t Zigzag(int64_t v) {
+  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+int64_t Unzigzag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
 
 }  // namespace
 
 void PackedEntries::Add(const archive::Entry& e) {
   if (overflowed_) return;
-  const size_t need = kFixed + e.name.size();
+  const size_t need = kMostFixed + e.name.size();
   if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < need) {
     const size_t size = std::max(kBlock, need);
     if (held_ + size > budget_) {
@@ -45,11 +53,11 @@ void PackedEntries::Add(const archive::Entry& e) {
     held_ += blocks_.back().capacity();
   }
   std::string& b = blocks_.back();
-  Put(b, e.mode);
-  Put(b, e.size);
-  Put(b, e.mtime);
-  Put(b, static_cast<uint8_t>(e.zone));
-  Put(b, static_cast<uint32_t>(e.name.size()));
+  b += static_cast<char>(e.zone);
+  PutVarint(b, e.mode);
+  PutVarint(b, Zigzag(e.size));
+  PutVarint(b, Zigzag(e.mtime));
+  PutVarint(b, e.name.size());
   b += e.name;
 }
 
@@ -59,11 +67,11 @@ void PackedEntries::ForEach(const std::function<bool(const archive::Entry&)>& vi
     const char* p = b.data();
     const char* const end = p + b.size();
     while (p < end) {
-      e.mode = Take<archive::EntryMode>(p);
-      e.size = Take<int64_t>(p);
-      e.mtime = Take<int64_t>(p);
-      e.zone = static_cast<archive::TimeZone>(Take<uint8_t>(p));
-      const auto len = Take<uint32_t>(p);
+      e.zone = static_cast<archive::TimeZone>(*p++);
+      e.mode = static_cast<archive::EntryMode>(TakeVarint(p));
+      e.size = Unzigzag(TakeVarint(p));
+      e.mtime = Unzigzag(TakeVarint(p));
+      const auto len = static_cast<size_t>(TakeVarint(p));
       e.name.assign(p, len);
       p += len;
       if (!visit(e)) return;
