@@ -554,12 +554,17 @@ TEST(ArchiveListerTest, StreamEndsAreCheckedForEveryCodec) {
   murvex::testing::WriteFile(dir.Path("frame.py"), kSnappyFrameProgram);
   ASSERT_TRUE(Sh(dir.path(),
                  "mkdir d && for i in $(seq 10 49); do seq ${i}000 ${i}600 > d/f$i; done && "
-                 "touch -d @1614953220 d/* && tar cf x.tar -C d . && "
-                 "head -c 262144 /dev/zero >> x.tar && "
+                 "touch -d @1614953220 d/* && tar cf bare.tar -C d . && "
+                 "gzip -c bare.tar | head -c -1 > bare-cut.tar.gz && "
+                 "cp bare.tar x.tar && head -c 262144 /dev/zero >> x.tar && "
                  "head -c 100000 x.tar > x1 && tail -c +100001 x.tar > x2"));
   const Listing plain = List("application/x-tar", dir.Path("x.tar"));
   ASSERT_NE(plain.out.find("\ntotal 41\n"), std::string::npos) << plain.out;
   ASSERT_EQ(plain.error, "");
+  // Without the zeros, the last bytes gzip decoded hold the last entries.
+  EXPECT_EQ(List("application/gzip", dir.Path("bare-cut.tar.gz")),
+            (Listing{List("application/x-tar", dir.Path("bare.tar")).out,
+                     "opening next file: unexpected EOF"}));
   const struct {
     const char* mime;
     const char* ext;
