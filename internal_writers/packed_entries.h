@@ -1,6 +1,6 @@
 // The entries of an archive walk, kept for the listing table, which can
 // only be written once every row's width is known. They are packed one
-// after another in blocks of memory (a few fixed fields and the name's
+// after another in blocks of memory (a few varints and the name's
 // bytes, no per-row allocation), up to a budget of bytes: past it, the
 // entries are dropped and the lister walks the archive a second time.
 #pragma once
