@@ -17,4 +17,13 @@ Status ByteSource::Skip(uint64_t n) {
   return Status::Ok();
 }
 
+Status ByteSource::ReadToEnd() {
+  std::vector<char> scratch(256 * 1024);
+  for (;;) {
+    Result<size_t> got = Read(scratch.data(), scratch.size());
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) return Status::Ok();
+  }
+}
+
 }  // namespace murvex::archive

@@ -23,6 +23,11 @@ class ByteSource {
   // Drops the next n bytes. Fewer left is the error "unexpected EOF". The
   // default reads them through; a file seeks.
   virtual Status Skip(uint64_t n);
+
+  // Reads the rest of the stream and drops it, so that a decompressor meets
+  // the end of its stream and checks it (a trailer, a checksum, bytes that
+  // follow). Returns the first error.
+  Status ReadToEnd();
 };
 
 // A decompressor's constructor: wraps the compressed stream.

@@ -14,16 +14,25 @@ class Bzip2Source final : public ByteSource {
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (!held_.ok()) return held_;
     bz_.next_out = buf;
     bz_.avail_out = static_cast<unsigned>(std::min<size_t>(n, UINT32_MAX));
     const unsigned room = bz_.avail_out;
+    Status s = Decode(room);
+    return HandOn(std::move(s), room - bz_.avail_out, held_);
+  }
+
+ private:
+  // Decodes until some output is in bz_'s buffer of room bytes, or the
+  // stream ends.
+  Status Decode(unsigned room) {
     while (bz_.avail_out == room) {
       if (in_.size() == 0) {
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
+        if (!have.ok()) return have.status();
         if (have.value() == 0) {
           if (in_stream_) return Error{"unexpected EOF"};
-          return size_t{0};
+          return Status::Ok();
         }
       }
       if (!in_stream_) {
@@ -36,26 +45,26 @@ class Bzip2Source final : public ByteSource {
       in_.Consume(in_.size() - bz_.avail_in);
       if (ret == BZ_STREAM_END) {
         // Another stream may follow (pbzip2 writes one per block).
-        const unsigned produced = room - bz_.avail_out;
+        char* const next_out = bz_.next_out;
+        const unsigned avail_out = bz_.avail_out;
         BZ2_bzDecompressEnd(&bz_);
         bz_ = bz_stream{};
         in_stream_ = false;
-        if (produced > 0) return size_t{produced};
-        bz_.next_out = buf;
-        bz_.avail_out = room;
+        bz_.next_out = next_out;
+        bz_.avail_out = avail_out;
         continue;
       }
       if (ret == BZ_DATA_ERROR_MAGIC) return Error{"bzip2: invalid header"};
       if (ret == BZ_DATA_ERROR) return Error{"bzip2: corrupt input"};
       if (ret != BZ_OK) return Error{"bzip2: decompression failed"};
     }
-    return room - bz_.avail_out;
+    return Status::Ok();
   }
 
- private:
   InputBuffer in_;
   bz_stream bz_{};
   bool in_stream_ = false;
+  Status held_;  // an error met after output that Read handed on
 };
 
 }  // namespace

@@ -2,13 +2,18 @@
 // and owning it. Concatenated streams (gzip members, bzip2 streams, xz
 // streams, lz4 and zstd frames, snappy streams) are read one after another
 // as a single stream. A stream that stops inside a member is the error
-// "unexpected EOF"; damage is reported in the codec's own words.
+// "unexpected EOF"; damage is reported in the codec's own words, and so are
+// bytes after the last stream that start none, but for the padding the
+// format allows (xz's stream padding) or its tool takes silently (zero bytes
+// after a gzip member). Every byte decoded before an error is returned by
+// Read first; the error comes with the next call.
 //
 // gzip and xz look at their stream header at once: a bad one fails the
 // wrapper itself ("gzip: invalid header", "xz: not an xz stream"). The
 // others report any fault on their first read.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "archive/byte_source.h"
@@ -21,7 +26,14 @@ Result<std::unique_ptr<ByteSource>> NewGzipSource(std::unique_ptr<ByteSource> in
 // bzip2 over libbz2.
 Result<std::unique_ptr<ByteSource>> NewBzip2Source(std::unique_ptr<ByteSource> in);
 // xz over liblzma; a stream of several blocks is decoded on several threads.
+// The decoder may take a quarter of physical memory, as
+// `xz --memlimit-decompress=25%` allows; a stream whose headers ask for more
+// (a dictionary of 1.5 GiB, say) is the error "xz: decoding needs more
+// memory than the limit of N MiB", before that memory is taken.
 Result<std::unique_ptr<ByteSource>> NewXzSource(std::unique_ptr<ByteSource> in);
+// The same with a limit of memlimit bytes, for tests.
+Result<std::unique_ptr<ByteSource>> NewXzSourceWithMemlimit(std::unique_ptr<ByteSource> in,
+                                                            uint64_t memlimit);
 // LZ4 frames over liblz4.
 Result<std::unique_ptr<ByteSource>> NewLz4Source(std::unique_ptr<ByteSource> in);
 // Zstandard frames over libzstd.

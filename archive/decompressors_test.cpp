@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/crc32c.h"
 #include "archive/file_source.h"
@@ -22,20 +23,38 @@ using testing::MemorySource;
 using testing::Python;
 using testing::Sh;
 
-// All the bytes a wrapped source gives, or "error: " and its message (at
-// setup: "setup: ").
-std::string Drain(SourceWrapper wrap, std::string compressed) {
-  Result<std::unique_ptr<ByteSource>> src =
-      wrap(std::make_unique<MemorySource>(std::move(compressed)));
-  if (!src.ok()) return "setup: " + src.message();
-  std::string out;
-  char buf[4096];
+struct Drained {
+  std::string out;    // every byte read before the end or the error
+  std::string error;  // "error: " and the message (at setup: "setup: "), or empty
+};
+
+Drained DrainAll(Result<std::unique_ptr<ByteSource>> src) {
+  if (!src.ok()) return {"", "setup: " + src.message()};
+  Drained d;
+  std::vector<char> buf(128 * 1024);  // as much as the tar walker asks for
   for (;;) {
-    Result<size_t> got = src.value()->Read(buf, sizeof buf);
-    if (!got.ok()) return "error: " + got.message();
-    if (got.value() == 0) return out;
-    out.append(buf, got.value());
+    Result<size_t> got = src.value()->Read(buf.data(), buf.size());
+    if (!got.ok()) {
+      d.error = "error: " + got.message();
+      return d;
+    }
+    if (got.value() == 0) return d;
+    d.out.append(buf.data(), got.value());
   }
+}
+
+Drained DrainAll(SourceWrapper wrap, std::string compressed) {
+  return DrainAll(wrap(std::make_unique<MemorySource>(std::move(compressed))));
+}
+
+// All the bytes a source gives, or its error alone.
+std::string Drain(Result<std::unique_ptr<ByteSource>> src) {
+  Drained d = DrainAll(std::move(src));
+  return d.error.empty() ? d.out : d.error;
+}
+
+std::string Drain(SourceWrapper wrap, std::string compressed) {
+  return Drain(wrap(std::make_unique<MemorySource>(std::move(compressed))));
 }
 
 struct Codec {
@@ -109,6 +128,10 @@ with gzip.open("python.gz", "wb") as f:
   EXPECT_EQ(Drain(NewGzipSource, joined), File("one") + File("one"));
   EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + "trailing junk"),
             "error: gzip: invalid header");
+  // Zeros after the last member are padding, as gzip takes them; only zeros.
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + std::string(300000, '\0')), File("one"));
+  EXPECT_EQ(Drain(NewGzipSource, File("comment.gz") + std::string(10, '\0') + "x"),
+            "error: gzip: invalid header");
   EXPECT_EQ(Drain(NewGzipSource, File("comment.gz").substr(0, 15)), "error: unexpected EOF");
 }
 
@@ -129,6 +152,49 @@ TEST_F(DecompressorTest, TruncationIsAnError) {
   std::string gz = Make("gzip -c < both > out");
   gz.resize(gz.size() - 4);
   EXPECT_EQ(Drain(NewGzipSource, gz), "error: unexpected EOF");
+}
+
+// What a codec decoded before it met a damaged end is handed on before the
+// error: a stream without its last byte (a trailer, a footer, a checksum)
+// still gives every byte but for snappy, whose last chunk is lost whole.
+// The decoder's memory is bounded; a stream's headers that ask for more
+// (here a dictionary of 64 MiB, and one of 1.5 GiB) fail before it is taken.
+TEST_F(DecompressorTest, XzMemoryLimit) {
+  const std::string big_dict = Make("xz -9 -c < one > out");
+  const std::string huge_dict = Make("xz --lzma2=dict=1536MiB -c < one > out");
+  const struct {
+    std::string stream;
+    uint64_t limit;
+    std::string want;
+  } cases[] = {
+      {big_dict, uint64_t{64} << 20,
+       "error: xz: decoding needs more memory than the limit of 64 MiB"},
+      {big_dict, uint64_t{66} << 20, File("one")},
+      {huge_dict, uint64_t{1} << 30,
+       "error: xz: decoding needs more memory than the limit of 1024 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(Drain(NewXzSourceWithMemlimit(std::make_unique<MemorySource>(c.stream), c.limit)),
+              c.want);
+  }
+}
+
+TEST_F(DecompressorTest, BytesBeforeAnErrorAreHandedOn) {
+  for (const Codec& c : kCodecs) {
+    SCOPED_TRACE(c.name);
+    std::string full = Make(std::string(c.compress) + " < both > out");
+    full.pop_back();
+    const Drained d = DrainAll(c.wrap, full);
+    EXPECT_EQ(d.error, "error: unexpected EOF");
+    if (std::string_view(c.name) == "snappy") {
+      EXPECT_EQ(d.out, File("both").substr(0, d.out.size()));
+      EXPECT_GE(d.out.size(), File("both").size() - 65536);
+    } else {
+      EXPECT_EQ(d.out.size(), File("both").size());
+      EXPECT_TRUE(d.out == File("both"));
+    }
+  }
 }
 
 TEST_F(DecompressorTest, DamageIsReportedInTheCodecsWords) {

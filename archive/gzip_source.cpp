@@ -5,6 +5,7 @@
 // statically.)
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/crc32.h"
@@ -37,22 +38,36 @@ class GzipSource final : public ByteSource {
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (!held_.ok()) return held_;
     z_.next_out = reinterpret_cast<Bytef*>(buf);
     z_.avail_out = static_cast<uInt>(std::min<size_t>(n, UINT32_MAX));
     const uInt room = z_.avail_out;
+    Status s = Inflate(room);
+    return HandOn(std::move(s), room - z_.avail_out, held_);
+  }
+
+ private:
+  static bool IsMemberStart(const uint8_t* p) { return p[0] == 0x1f && p[1] == 0x8b && p[2] == 8; }
+
+  // Inflates until some output is in z_'s buffer of room bytes, or the
+  // stream ends.
+  Status Inflate(uInt room) {
     while (z_.avail_out == room) {
       if (!in_member_) {
         // Another member, or the end of the stream.
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
-        if (have.value() == 0) return size_t{0};
+        if (!have.ok()) return have.status();
+        if (have.value() == 0) return Status::Ok();
+        // Zeros after the last member end the stream, as gzip takes them
+        // (padding to a tape or disk block).
+        if (in_.data()[0] == 0) return SkipZeros();
         Status s = ReadHeader();
         if (!s.ok()) return s;
         in_member_ = true;
       }
       if (in_.size() == 0) {
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
+        if (!have.ok()) return have.status();
         if (have.value() == 0) return Error{kTruncated};
       }
       z_.next_in = const_cast<Bytef*>(in_.data());
@@ -76,11 +91,21 @@ class GzipSource final : public ByteSource {
         return Error{"flate: corrupt input"};
       }
     }
-    return room - z_.avail_out;
+    return Status::Ok();
   }
 
- private:
-  static bool IsMemberStart(const uint8_t* p) { return p[0] == 0x1f && p[1] == 0x8b && p[2] == 8; }
+  // Zero bytes up to the end of the stream; anything else is no member.
+  Status SkipZeros() {
+    for (;;) {
+      Result<size_t> have = in_.Want(1);
+      if (!have.ok()) return have.status();
+      if (have.value() == 0) return Status::Ok();
+      const uint8_t* p = in_.data();
+      const uint8_t* end = p + in_.size();
+      if (std::find_if(p, end, [](uint8_t b) { return b != 0; }) != end) return Error{kBadHeader};
+      in_.Consume(in_.size());
+    }
+  }
 
   // Drops bytes up to and including the next NUL (a file name or comment).
   Status SkipText() {
@@ -147,6 +172,7 @@ class GzipSource final : public ByteSource {
   z_stream z_{};
   bool initialized_ = false;
   bool in_member_ = false;
+  Status held_;  // an error met after output that Read handed on
   uint32_t crc_ = 0;
   uint64_t length_ = 0;
 };

@@ -32,11 +32,26 @@ class InputBuffer {
   size_t pos_ = 0, end_ = 0;
 };
 
+// What a decompressor's Read returns when a call that produced `produced`
+// bytes ended in s: a failure after some output is held back in held and
+// those bytes are returned, so that every byte decoded before damage is
+// handed on; the next Read returns the held failure. Callers start Read
+// with `if (!held.ok()) return held;`.
+inline Result<size_t> HandOn(Status s, size_t produced, Status& held) {
+  if (!s.ok()) {
+    if (produced == 0) return s;
+    held = std::move(s);
+  }
+  return produced;
+}
+
 // A decompressor D (a ByteSource with Status Start(), constructed from the
-// compressed source) over in, started: the source, or Start's error.
-template <typename D>
-Result<std::unique_ptr<ByteSource>> NewStartedSource(std::unique_ptr<ByteSource> in) {
-  auto src = std::make_unique<D>(std::move(in));
+// compressed source and any settings) over in, started: the source, or
+// Start's error.
+template <typename D, typename... Settings>
+Result<std::unique_ptr<ByteSource>> NewStartedSource(std::unique_ptr<ByteSource> in,
+                                                     Settings... settings) {
+  auto src = std::make_unique<D>(std::move(in), settings...);
   if (Status s = src->Start(); !s.ok()) return s;
   return std::unique_ptr<ByteSource>(std::move(src));
 }

@@ -21,15 +21,23 @@ class Lz4Source final : public ByteSource {
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (!held_.ok()) return held_;
     size_t produced = 0;
+    Status s = Decode(buf, n, produced);
+    return HandOn(std::move(s), produced, held_);
+  }
+
+ private:
+  // Decodes into buf until produced > 0, or the stream ends.
+  Status Decode(char* buf, size_t n, size_t& produced) {
     while (produced == 0) {
       if (in_.size() == 0) {
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
+        if (!have.ok()) return have.status();
         // A frame ends where liblz4 says it needs nothing more.
         if (have.value() == 0) {
           if (in_frame_) return Error{"unexpected EOF"};
-          return size_t{0};
+          return Status::Ok();
         }
       }
       size_t out_len = n, in_len = in_.size();
@@ -39,13 +47,13 @@ class Lz4Source final : public ByteSource {
       in_frame_ = hint != 0;
       produced = out_len;
     }
-    return produced;
+    return Status::Ok();
   }
 
- private:
   InputBuffer in_;
   LZ4F_dctx* dctx_ = nullptr;
   bool in_frame_ = false;
+  Status held_;  // an error met after output that Read handed on
 };
 
 }  // namespace

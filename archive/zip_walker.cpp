@@ -1,6 +1,7 @@
 #include "archive/zip_walker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -146,17 +147,29 @@ EntryMode ZipMode(uint16_t made_by, uint32_t external, std::string_view name) {
   return m;
 }
 
-Result<std::vector<Record>> ReadDirectory(const PositionalFile& f, const Directory& d) {
-  std::vector<unsigned char> cd(static_cast<size_t>(d.size));
-  Status s = ReadExact(f, d.base + d.offset, cd.size(), cd.data());
-  if (!s.ok()) return s;
-  std::vector<Record> out;
-  size_t i = 0;
-  while (i < cd.size()) {
-    if (cd.size() - i < kCentralLen || Le32(&cd[i]) != kCentralSig) return Error{kNotZip};
-    const unsigned char* r = &cd[i];
+// The central directory, a record at a time, through a buffer of at most
+// 1 MiB (which holds the longest record), so that a directory of millions
+// of entries is never held whole.
+class DirectoryReader {
+ public:
+  DirectoryReader(const PositionalFile& f, const Directory& d)
+      : f_(f),
+        next_(d.base + d.offset),
+        left_(d.size),
+        buf_(static_cast<size_t>(std::min<uint64_t>(d.size, kBuffer))) {}
+
+  // The next record; none after the last. A record that is cut short or
+  // damaged is kNotZip.
+  Result<std::optional<Record>> Next() {
+    if (end_ == pos_ && left_ == 0) return std::optional<Record>();
+    Status s = Want(kCentralLen);
+    if (!s.ok()) return s;
+    const unsigned char* r = buf_.data() + pos_;
+    if (Le32(r) != kCentralSig) return Error{kNotZip};
     const size_t nlen = Le16(r + 28), xlen = Le16(r + 30), clen = Le16(r + 32);
-    if (cd.size() - i - kCentralLen < nlen + xlen + clen) return Error{kNotZip};
+    s = Want(kCentralLen + nlen + xlen + clen);
+    if (!s.ok()) return s;
+    r = buf_.data() + pos_;
     Record rec;
     rec.entry.name.assign(reinterpret_cast<const char*>(r + kCentralLen), nlen);
     rec.method = Le16(r + 10);
@@ -172,11 +185,34 @@ Result<std::vector<Record>> ReadDirectory(const PositionalFile& f, const Directo
     rec.entry.zone = TimeZone::kUtc;
     rec.entry.mode = ZipMode(Le16(r + 4), Le32(r + 38), rec.entry.name);
     rec.local = local;
-    out.push_back(std::move(rec));
-    i += kCentralLen + nlen + xlen + clen;
+    pos_ += kCentralLen + nlen + xlen + clen;
+    return std::optional<Record>(std::move(rec));
   }
-  return out;
-}
+
+ private:
+  static constexpr size_t kBuffer = size_t{1} << 20;
+
+  // At least n bytes of the directory (n <= kBuffer) buffered, or kNotZip.
+  Status Want(size_t n) {
+    if (end_ - pos_ >= n) return Status::Ok();
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(buf_.size() - end_, left_));
+    Status s = ReadExact(f_, next_, take, buf_.data() + end_);
+    if (!s.ok()) return s;
+    next_ += take;
+    left_ -= take;
+    end_ += take;
+    return end_ >= n ? Status::Ok() : Status(Error{kNotZip});
+  }
+
+  const PositionalFile& f_;
+  uint64_t next_;  // file offset of the directory's first byte not yet read
+  uint64_t left_;  // bytes of it not yet read
+  std::vector<unsigned char> buf_;
+  size_t pos_ = 0, end_ = 0;
+};
 
 bool Decodable(uint16_t method) {
   return method == 0 || method == 8 || method == 12 || method == 93 || method == 95;
@@ -191,10 +227,20 @@ Status WalkZip(const std::string& path, const Visitor& visit, ZipFailure& where)
   if (!s.ok()) return s;
   Result<Directory> dir = FindDirectory(f);
   if (!dir.ok()) return dir.status();
-  Result<std::vector<Record>> records = ReadDirectory(f, dir.value());
-  if (!records.ok()) return records.status();
+  // The whole directory is checked before the first visit, and then read
+  // again to visit its entries.
+  for (DirectoryReader check(f, dir.value());;) {
+    Result<std::optional<Record>> rec = check.Next();
+    if (!rec.ok()) return rec.status();
+    if (!rec.value()) break;
+  }
+  DirectoryReader records(f, dir.value());
   ReadWindow window(f);
-  for (Record& rec : records.value()) {
+  for (;;) {
+    Result<std::optional<Record>> next = records.Next();
+    if (!next.ok()) return next.status();
+    if (!next.value()) break;
+    const Record& rec = *next.value();
     const uint64_t at = dir.value().base + rec.local;
     Result<const unsigned char*> h =
         at < rec.local ? Result<const unsigned char*>(nullptr) : window.At(at, kLocalLen);

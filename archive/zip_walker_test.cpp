@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,31 @@ with zipfile.ZipFile("unix.zip", "w") as z:
   EXPECT_EQ(got, (std::vector<std::string>{"d/ 0 1614953220", "empty 0 1614953220",
                                            "f 5 4102444770", "old 0 4102444799",
                                            "pkware 0 4102444799", "ut 0 4102444799"}));
+}
+
+// A directory larger than the reader's buffer of 1 MiB: records that
+// straddle its refills, and damage in the last record, which must still
+// stop the walk before the first visit.
+TEST(ZipWalkerTest, DirectoryLargerThanTheBuffer) {
+  murvex::testing::ScratchDir dir("zip");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import zipfile
+with zipfile.ZipFile("big.zip", "w") as z:
+    for i in range(9000):
+        z.writestr(f"{i:05d}" + "x" * (i % 200), b"")
+raw = bytearray(open("big.zip", "rb").read())
+last = raw.rindex(b"PK\x01\x02")
+raw[last + 3] = 0x09                                  # the last record's signature
+open("badlast.zip", "wb").write(raw)
+)"));
+  Walked want;
+  for (int i = 0; i < 9000; ++i) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%05d", i);
+    want.names.push_back(n + std::string(i % 200, 'x'));
+  }
+  EXPECT_EQ(Walk(dir.Path("big.zip")), want);
+  EXPECT_EQ(Walk(dir.Path("badlast.zip")), (Walked{{}, "zip: not a valid zip file", ""}));
 }
 
 }  // namespace

@@ -20,14 +20,22 @@ class ZstdSource final : public ByteSource {
   }
 
   Result<size_t> Read(char* buf, size_t n) override {
+    if (!held_.ok()) return held_;
     ZSTD_outBuffer out{buf, n, 0};
+    Status s = Decode(out);
+    return HandOn(std::move(s), out.pos, held_);
+  }
+
+ private:
+  // Decodes into out until it holds something, or the stream ends.
+  Status Decode(ZSTD_outBuffer& out) {
     while (out.pos == 0) {
       if (in_.size() == 0) {
         Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have;
+        if (!have.ok()) return have.status();
         if (have.value() == 0) {
           if (in_frame_) return Error{"unexpected EOF"};
-          return size_t{0};
+          return Status::Ok();
         }
       }
       ZSTD_inBuffer in{in_.data(), in_.size(), 0};
@@ -37,13 +45,13 @@ class ZstdSource final : public ByteSource {
       // 0: a frame is complete and flushed; the next byte may start another.
       in_frame_ = ret != 0;
     }
-    return out.pos;
+    return Status::Ok();
   }
 
- private:
   InputBuffer in_;
   ZSTD_DStream* ds_ = nullptr;
   bool in_frame_ = false;
+  Status held_;  // an error met after output that Read handed on
 };
 
 }  // namespace

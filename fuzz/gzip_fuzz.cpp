@@ -52,7 +52,9 @@ bool Ours(const uint8_t* p, size_t n, std::string& out) {
 }
 
 // zlib's gzip mode, member after member; anything after a member that does
-// not start another is an error, as it is for ours.
+// not start another is an error, as it is for ours (which takes zero bytes
+// after the last member as padding, where this refuses them and so checks
+// nothing).
 ORACLE bool Reference(const uint8_t* p, size_t n, std::string& out) {
   if (n == 0) return false;
   size_t at = 0;

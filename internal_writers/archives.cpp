@@ -2,10 +2,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "archive/decompressors.h"
 #include "archive/file_source.h"
@@ -14,6 +14,7 @@
 #include "archive/zip_walker.h"
 #include "base/terminal_text.h"
 #include "diaglog/diaglog.h"
+#include "internal_writers/packed_entries.h"
 
 namespace murvex {
 namespace {
@@ -57,6 +58,8 @@ std::string Safe(std::string_view text) {
   return out;
 }
 
+constexpr char kChanged[] = "the archive changed while it was being listed";
+
 Status WalkTarKind(const Kind& kind, const std::string& path, const archive::Visitor& visit) {
   Result<std::unique_ptr<archive::ByteSource>> src = archive::OpenFileSource(path);
   if (!src.ok()) return Error{"opening archive file: " + src.message()};
@@ -65,6 +68,9 @@ Status WalkTarKind(const Kind& kind, const std::string& path, const archive::Vis
     if (!src.ok()) return Error{"opening archive: wrapping file reader: " + src.message()};
   }
   Status s = archive::WalkTar(*src.value(), visit);
+  // What follows the tar's end in a compressed stream is read to the
+  // stream's end, so that a damaged or missing end is reported.
+  if (s.ok() && kind.wrap != nullptr) s = src.value()->ReadToEnd();
   if (!s.ok()) return Error{"opening next file: " + s.message()};
   return Status::Ok();
 }
@@ -98,53 +104,131 @@ Status Walk(const Kind& kind, const std::string& path, const archive::Visitor& v
   return WalkTarKind(kind, path, visit);
 }
 
-struct Row {
-  std::string perm, size, time, name;
-};
-
 void Pad(std::string& out, std::string_view text, size_t width) {
   out += text;
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-Status WriteListing(FdWriter& out, const Kind& kind, const std::string& path) {
-  std::vector<Row> filesInfo;
-  size_t fPermMaxWidth = 11, fSizeMaxWidth = 4, fModtMaxWidth = 13;
+// The three padded columns of an entry, as texts; the time text of the
+// entry before is kept, since neighbours in an archive mostly share it.
+class RowTexts {
+ public:
+  void Set(const Entry& e) {
+    perm = ModeString(e.mode);
+    size = SizeText(e.size);
+    if (!have_time_ || e.mtime != mtime_ || e.zone != zone_) {
+      time = TimeText(e.mtime, e.zone);
+      mtime_ = e.mtime;
+      zone_ = e.zone;
+      have_time_ = true;
+    }
+  }
+  std::string perm, size, time;
+
+ private:
+  bool have_time_ = false;
+  int64_t mtime_ = 0;
+  archive::TimeZone zone_ = archive::TimeZone::kUtc;
+};
+
+struct Widths {
+  size_t perm = 11, size = 4, time = 13;
+  void Widen(const RowTexts& t) {
+    perm = std::max(perm, t.perm.size());
+    size = std::max(size, t.size.size());
+    time = std::max(time, t.time.size());
+  }
+};
+
+// Writes the table's rows, each as it is given.
+class TableWriter {
+ public:
+  TableWriter(FdWriter& out, const Widths& w) : out_(out), w_(w) {}
+
+  void Heading() {
+    Columns("Permissions", "Size", "Modification Time");
+    out_.Write("File Name\n");
+    line_.clear();
+    for (size_t w : {w_.perm, w_.size, w_.time, size_t{9}}) {
+      line_.append(w + 1, '=');
+      line_ += "  ";
+    }
+    line_ += '\n';
+    out_.Write(line_);
+  }
+  void Row(const Entry& e) {
+    texts_.Set(e);
+    Columns(texts_.perm, texts_.size, texts_.time);
+    WriteTerminalSafe(out_, e.name, KeepControls::kNone);
+    out_.Write("\n");
+  }
+  void Total(size_t count) { out_.Write("total " + std::to_string(count) + "\n"); }
+
+ private:
+  void Columns(std::string_view perm, std::string_view size, std::string_view time) {
+    line_.clear();
+    Pad(line_, perm, w_.perm + 3);
+    Pad(line_, size, w_.size + 3);
+    Pad(line_, time, w_.time + 3);
+    out_.Write(line_);
+  }
+
+  FdWriter& out_;
+  const Widths& w_;
+  RowTexts texts_;
+  std::string line_;
+};
+
+// The rows are kept until the walk ends, since every width depends on every
+// row; past the budget only the widths, the count and a digest are, and a
+// second walk writes the rows. It writes as many as the first walk counted
+// and checks that they are the same entries; an archive that changed
+// between the walks is an error after the rows it gave.
+Status WriteListing(FdWriter& out, const Kind& kind, const std::string& path, size_t budget) {
+  PackedEntries filesInfo(budget);
+  Widths widths;
+  RowTexts texts;
   size_t count = 0;
+  uint64_t digest = 0;
   const Status walked = Walk(kind, path, [&](const Entry& e) {
-    Row r{ModeString(e.mode), SizeText(e.size), TimeText(e.mtime, e.zone), e.name};
-    fPermMaxWidth = std::max(fPermMaxWidth, r.perm.size());
-    fSizeMaxWidth = std::max(fSizeMaxWidth, r.size.size());
-    fModtMaxWidth = std::max(fModtMaxWidth, r.time.size());
-    filesInfo.push_back(std::move(r));
+    texts.Set(e);
+    widths.Widen(texts);
+    filesInfo.Add(e);
+    digest = DigestEntry(digest, e);
     ++count;
     return Status::Ok();
   });
 
-  std::string line;
-  auto row = [&](std::string_view perm, std::string_view size, std::string_view time) {
-    line.clear();
-    Pad(line, perm, fPermMaxWidth + 3);
-    Pad(line, size, fSizeMaxWidth + 3);
-    Pad(line, time, fModtMaxWidth + 3);
-    out.Write(line);
-  };
-  row("Permissions", "Size", "Modification Time");
-  out.Write("File Name\n");
-  line.clear();
-  for (size_t w : {fPermMaxWidth, fSizeMaxWidth, fModtMaxWidth, size_t{9}}) {
-    line.append(w + 1, '=');
-    line += "  ";
+  TableWriter table(out, widths);
+  table.Heading();
+  if (!filesInfo.overflowed()) {
+    filesInfo.ForEach([&](const Entry& e) {
+      if (out.failed()) return false;  // nobody is reading any more
+      table.Row(e);
+      return true;
+    });
+    table.Total(count);
+    return walked;
   }
-  line += '\n';
-  out.Write(line);
-  for (const Row& r : filesInfo) {
-    if (out.failed()) break;  // nobody is reading any more
-    row(r.perm, r.size, r.time);
-    WriteTerminalSafe(out, r.name, KeepControls::kNone);
-    out.Write("\n");
-  }
-  out.Write("total " + std::to_string(count) + "\n");
+
+  // The second walk stops at the last row the first counted: what lies
+  // beyond (the first walk's error, the stream's end) was met already.
+  size_t written = 0;
+  uint64_t again_digest = 0;
+  bool stopped = false;  // by us: the rows are all written, or nobody reads
+  const Status again = Walk(kind, path, [&](const Entry& e) {
+    if (!out.failed()) {
+      table.Row(e);
+      again_digest = DigestEntry(again_digest, e);
+      ++written;
+      if (written < count) return Status::Ok();
+    }
+    stopped = true;
+    return Status(Error{"stopped"});
+  });
+  table.Total(written);
+  if (!stopped) return again.ok() ? Status(Error{kChanged}) : again;
+  if (written == count && again_digest != digest) return Error{kChanged};
   return walked;
 }
 
@@ -196,11 +280,16 @@ std::string TimeText(int64_t mtime, archive::TimeZone zone) {
   return buf;
 }
 
-Result<PreviewWriter> NewArchiveLister(std::string_view, std::string_view mime_type,
+Result<PreviewWriter> NewArchiveLister(std::string_view magic_db, std::string_view mime_type,
                                        std::string_view file_path) {
+  return NewArchiveListerWithBudget(magic_db, mime_type, file_path, kListingBudget);
+}
+
+Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view, std::string_view mime_type,
+                                                 std::string_view file_path, size_t budget) {
   diaglog::Logf(Level::Info, "listing files in archive {}\n", Safe(file_path));
   return PreviewWriter(
-      [mime = std::string(mime_type), path = std::string(file_path)](FdWriter& out) {
+      [mime = std::string(mime_type), path = std::string(file_path), budget](FdWriter& out) {
         const Kind* kind = ChooseKind(mime, path);
         if (kind == nullptr) {
           diaglog::Logf(Level::Info,
@@ -212,7 +301,7 @@ Result<PreviewWriter> NewArchiveLister(std::string_view, std::string_view mime_t
         diaglog::Logf(Level::Info, "creating walker for {}", kind->name);
         diaglog::Logf(Level::Info, "format specified by archive filename ({}) is: ({})", Safe(path),
                       kind->name);
-        return WriteListing(out, *kind, path);
+        return WriteListing(out, *kind, path, budget);
       });
 }
 

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/testing/fixtures.h"
@@ -33,8 +42,8 @@ void PrintTo(const Listing& l, std::ostream* os) {
   *os << "\n--- out ---\n" << l.out << "--- error ---\n" << l.error << "\n";
 }
 
-Listing List(std::string_view mime, const std::string& path) {
-  Result<PreviewWriter> w = NewArchiveLister("unused.mgc", mime, path);
+Listing ListWithBudget(std::string_view mime, const std::string& path, size_t budget) {
+  Result<PreviewWriter> w = NewArchiveListerWithBudget("unused.mgc", mime, path, budget);
   EXPECT_TRUE(w.ok());
   if (!w.ok()) return {};
   Status status;
@@ -46,6 +55,15 @@ Listing List(std::string_view mime, const std::string& path) {
   });
   if (!status.ok()) l.error = status.message();
   return l;
+}
+
+// The listing, rows held in memory; every listing here is made a second
+// time with no memory for rows, the archive walked twice, and must be the
+// same bytes and error.
+Listing List(std::string_view mime, const std::string& path) {
+  const Listing once = ListWithBudget(mime, path, kListingBudget);
+  EXPECT_EQ(ListWithBudget(mime, path, 0), once) << "walked twice: " << path;
+  return once;
 }
 
 const char kEmptyTable[] =
@@ -522,6 +540,183 @@ TEST(ArchiveListerTest, TarFaultsEndThePartialTableWithTheError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(List(c.mime, dir.Path(c.file)), c.want);
+  }
+}
+
+// A damaged or missing end of the compressed stream, after the tar's last
+// entry, is the walk's error; every byte the codec gave before it is listed.
+// The tar ends in 256 KiB of zeros, so that no codec's last block (bzip2 -1
+// blocks of 100 kB, lz4 -B4 blocks and snappy chunks of 64 KiB, zstd's of
+// 128 KiB) holds an entry, and a cut end still lets every entry through.
+TEST(ArchiveListerTest, StreamEndsAreCheckedForEveryCodec) {
+  ScopedTimeZone tz("UTC");
+  ScratchDir dir("archives");
+  murvex::testing::WriteFile(dir.Path("frame.py"), kSnappyFrameProgram);
+  ASSERT_TRUE(Sh(dir.path(),
+                 "mkdir d && for i in $(seq 10 49); do seq ${i}000 ${i}600 > d/f$i; done && "
+                 "touch -d @1614953220 d/* && tar cf bare.tar -C d . && "
+                 "gzip -c bare.tar | head -c -1 > bare-cut.tar.gz && "
+                 "cp bare.tar x.tar && head -c 262144 /dev/zero >> x.tar && "
+                 "head -c 100000 x.tar > x1 && tail -c +100001 x.tar > x2"));
+  const Listing plain = List("application/x-tar", dir.Path("x.tar"));
+  ASSERT_NE(plain.out.find("\ntotal 41\n"), std::string::npos) << plain.out;
+  ASSERT_EQ(plain.error, "");
+  // Without the zeros, the last bytes gzip decoded hold the last entries.
+  EXPECT_EQ(List("application/gzip", dir.Path("bare-cut.tar.gz")),
+            (Listing{List("application/x-tar", dir.Path("bare.tar")).out,
+                     "opening next file: unexpected EOF"}));
+  const struct {
+    const char* mime;
+    const char* ext;
+    const char* compress;  // standard input to standard output
+    // The walk's error when the stream has lost its last byte, its last
+    // nine, or has text after it; and with 16 zero bytes after it.
+    const char* cut;
+    const char* cut9;
+    const char* garbage;
+    const char* zeros;
+  } cases[] = {
+      {"application/gzip", "gz", "gzip -c", "unexpected EOF", "unexpected EOF",
+       "gzip: invalid header", ""},
+      {"application/x-bzip2", "bz2", "bzip2 -1 -c", "unexpected EOF", "unexpected EOF",
+       "bzip2: invalid header", "bzip2: invalid header"},
+      // liblzma waits for the rest of a stream header behind "garbage\n", as xz does.
+      {"application/x-xz", "xz", "xz -c", "unexpected EOF", "unexpected EOF", "unexpected EOF",
+       ""},
+      {"application/x-lz4", "lz4", "lz4 -q -B4 -c", "unexpected EOF", "unexpected EOF",
+       "lz4: ERROR_frameType_unknown", "lz4: ERROR_frameType_unknown"},
+      {"application/x-zstd", "zst", "zstd -q -c", "unexpected EOF", "unexpected EOF",
+       "zstd: Unknown frame descriptor", "zstd: Unknown frame descriptor"},
+      {"application/x-snappy-framed", "sz", "/usr/bin/python3 frame.py", "unexpected EOF",
+       "unexpected EOF", "snappy: unsupported chunk type", "snappy: corrupt input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string z = std::string(".tar.") + c.ext;
+    ASSERT_TRUE(Sh(dir.path(), std::string(c.compress) + " < x.tar > whole" + z + " && " +
+                                   c.compress + " < x1 > joined" + z + " && " + c.compress +
+                                   " < x2 >> joined" + z));
+    const std::string whole = murvex::testing::ReadFile(dir.Path("whole" + z)).value_or("");
+    ASSERT_GT(whole.size(), 9u);
+    murvex::testing::WriteFile(dir.Path("cut" + z), whole.substr(0, whole.size() - 1));
+    murvex::testing::WriteFile(dir.Path("cut9" + z), whole.substr(0, whole.size() - 9));
+    murvex::testing::WriteFile(dir.Path("garbage" + z), whole + "garbage\n");
+    murvex::testing::WriteFile(dir.Path("zeros" + z), whole + std::string(16, '\0'));
+    auto with_error = [&](const std::string& error) {
+      return Listing{plain.out, error.empty() ? "" : "opening next file: " + error};
+    };
+    EXPECT_EQ(List(c.mime, dir.Path("whole" + z)), plain);
+    EXPECT_EQ(List(c.mime, dir.Path("joined" + z)), plain);
+    EXPECT_EQ(List(c.mime, dir.Path("cut" + z)), with_error(c.cut));
+    EXPECT_EQ(List(c.mime, dir.Path("cut9" + z)), with_error(c.cut9));
+    EXPECT_EQ(List(c.mime, dir.Path("garbage" + z)), with_error(c.garbage));
+    EXPECT_EQ(List(c.mime, dir.Path("zeros" + z)), with_error(c.zeros));
+  }
+}
+
+// Rows of more than one block of memory, and names of every length.
+TEST(ArchiveListerTest, ManyRowsListInOrder) {
+  ScopedTimeZone tz("UTC");
+  ScratchDir dir("archives");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import tarfile
+with tarfile.open("many.tar", "w", format=tarfile.PAX_FORMAT) as t:
+    for i in range(6000):
+        info = tarfile.TarInfo(f"{i:05d}-" + "n" * (i % 400))
+        info.mtime = 1614953220 + 60 * (i % 3)
+        t.addfile(info)
+)"));
+  const Listing l = List("application/x-tar", dir.Path("many.tar"));
+  EXPECT_EQ(l.error, "");
+  std::string want = Head(4);
+  for (int i = 0; i < 6000; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%05d-", i);
+    want += "-rw-r--r--    0 B    2021-03-05 14:0" + std::to_string(7 + i % 3) + "   " + name +
+            std::string(i % 400, 'n') + "\n";
+  }
+  want += "total 6000\n";
+  EXPECT_TRUE(l.out == want) << l.out.substr(0, 500);
+}
+
+// Offers the FIFO at path two contents in turn: the first to the first
+// reader; once that reader has closed it (as inotify tells) and the next
+// has opened it, the second. The write end stays open in between, so that
+// the second reader never meets an end of file meant for the first.
+class FifoFeeder {
+ public:
+  FifoFeeder(const std::string& path, std::string first, std::string second)
+      : thread_([=] { Feed(path, first, second); }) {}
+  ~FifoFeeder() { thread_.join(); }
+
+ private:
+  static bool NoReader(int fd) {
+    pollfd p{fd, 0, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+  }
+  static void Feed(const std::string& path, const std::string& first, const std::string& second) {
+    // A walk that stops early gives EPIPE here, not a signal that ends the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
+    int fd = -1;
+    for (int i = 0; fd < 0 && i < 10000; ++i) {
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // fails while nobody reads
+      if (fd < 0) usleep(1000);
+    }
+    ASSERT_GE(fd, 0) << "nobody opened the FIFO";
+    fcntl(fd, F_SETFL, 0);
+    (void)!write(fd, first.data(), first.size());
+    pollfd closed{watch, POLLIN, 0};
+    EXPECT_EQ(poll(&closed, 1, 10000), 1) << "the first reader kept the FIFO";
+    close(watch);
+    for (int i = 0; NoReader(fd) && i < 10000; ++i) usleep(1000);
+    (void)!write(fd, second.data(), second.size());
+    close(fd);
+  }
+
+  std::thread thread_;
+};
+
+// An archive that changes between the two walks of a listing too big to
+// hold: a FIFO gives the first walk one archive and the second another.
+TEST(ArchiveListerTest, ArchiveChangedBetweenTheTwoWalks) {
+  ScopedTimeZone tz("UTC");
+  ScratchDir dir("archives");
+  // Blocks of one record: the first walk reads the FIFO to its last byte.
+  ASSERT_TRUE(Sh(dir.path(),
+                 "mkdir d && for f in f1 f2 f3 f4 f5 f6 f7 g5; do seq 30 > d/$f; done && "
+                 "touch -d @1614953220 d/* && cd d && tar -b 1 -cf ../a.tar f1 f2 f3 f4 f5 && "
+                 "tar cf ../fewer.tar f1 f2 f3 && tar cf ../renamed.tar f1 f2 f3 f4 g5 && "
+                 "tar cf ../more.tar f1 f2 f3 f4 f5 f6 f7 && cd .. && "
+                 "head -c 2000 a.tar > cut.tar && mkfifo fifo.tar"));
+  auto read = [&](const std::string& name) {
+    return murvex::testing::ReadFile(dir.Path(name)).value_or("");
+  };
+  const char* tar = "application/x-tar";
+  const char* changed = "the archive changed while it was being listed";
+  const Listing a = List(tar, dir.Path("a.tar"));
+  ASSERT_NE(a.out.find("total 5\n"), std::string::npos);
+  const struct {
+    const char* second;
+    Listing want;
+  } cases[] = {
+      {"a.tar", a},
+      {"fewer.tar", {List(tar, dir.Path("fewer.tar")).out, changed}},
+      {"renamed.tar", {List(tar, dir.Path("renamed.tar")).out, changed}},
+      // The rows the first walk counted are all there are.
+      {"more.tar", a},
+      {"cut.tar", List(tar, dir.Path("cut.tar"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    ASSERT_EQ(c.want.out.substr(0, 12), "Permissions ");
+    FifoFeeder feeder(dir.Path("fifo.tar"), read("a.tar"), read(c.second));
+    EXPECT_EQ(ListWithBudget(tar, dir.Path("fifo.tar"), 0), c.want);
   }
 }
 
