@@ -784,15 +784,19 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (r == LexerRuntime::kEndOfCandidates) break;
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
-    // A region for another lexer ends where its look-ahead does, if not before.
+    // A region for another lexer sees as far as its look-ahead goes: one
+    // that goes on past it counts as no match, unless the rule hands on its
+    // whole match, which is then handed on in pieces of whole lines.
     size_t rule_end = seg_end;
     bool rule_open = open_end;
     uint32_t rule_flags = flags;
-    if (seg_end - pos_ > kMaxLookAhead && HandsOn(def_, def_->actions[rule.action])) {
+    const bool capped =
+        seg_end - pos_ > kMaxLookAhead && HandsOn(def_, def_->actions[rule.action]);
+    if (capped) {
       rule_end = pos_ + kMaxLookAhead;
       while ((static_cast<unsigned char>(text_[rule_end]) & 0xC0) == 0x80) --rule_end;
-      rule_open = false;
-      rule_flags &= ~static_cast<uint32_t>(PCRE2_PARTIAL_HARD);
+      rule_open = true;
+      rule_flags |= PCRE2_PARTIAL_HARD;
     }
     int rc = -1;
     if (rule.fast_kind != FastKind::kNone) {
@@ -824,7 +828,21 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         rc = pcre2_match(res[r], subject, len, at, rule_flags | PCRE2_NO_JIT, md_, MatchContext());
       }
-      if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        if (!capped) return Step::kNeedMore;
+        const ActionDef& action = def_->actions[rule.action];
+        if (action.kind != ActionKind::kUsing) continue;
+        const void* nl = memrchr(text_ + pos_, '\n', rule_end - pos_);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1 : rule_end;
+        const size_t first = out.size();
+        if (!SubLex(action, out, pos_, end, base)) return Step::kError;
+        if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
+          Retype(out, first, base);
+        }
+        empty_run_ = 0;
+        pos_ = end;
+        return Step::kProgress;
+      }
       if (rc < 0) continue;  // no match, or a limit reached
       // Offsets of the subject, not of the segment.
       const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);

@@ -91,12 +91,23 @@ class Splicer : public StreamLexer {
   // Moves what can go from the queues to out, with starts at base.
   void Emit(std::vector<Span>& out, size_t base);
   Step RunInner();
+  // An inner lexer that needed more is run again once the joined text has
+  // grown by as much as it had looked at in vain, so that a match waiting
+  // for its end costs a bounded number of tries per byte.
+  bool InnerMayGoOn() const {
+    if (waited_end_ == kNone) return true;
+    const size_t grown = joined_origin_ + joined_.size() - waited_end_;
+    return grown > 0 && grown >= waited_end_ - waited_pos_;
+  }
 
   const LexerDef* inner_def_;
   std::unique_ptr<StreamLexer> inner_;
   std::string joined_;
   size_t joined_origin_ = 0;
-  size_t joined_waited_ = kNone;  // joined_.size() when the inner lexer last needed more
+  // Where the joined text ended, and the inner lexer stood, when it last
+  // needed more (kNone: it has not).
+  size_t waited_end_ = kNone;
+  size_t waited_pos_ = 0;
   bool inner_complete_ = false;
   bool taken_all_ = false;
   size_t scanned_ = 0;  // no line feed from line_ up to here
@@ -111,7 +122,7 @@ void Splicer::Hand(size_t start, size_t len) {
     inner_ = NewStreamLexer(inner_def_, nullptr, 0, depth_ + 1);
     joined_.clear();
     joined_origin_ = 0;
-    joined_waited_ = kNone;
+    waited_end_ = kNone;
     pieces_.clear();
   }
   if (!pieces_.empty() && pieces_.back().start + pieces_.back().len == start) {
@@ -183,7 +194,12 @@ StreamLexer::Step Splicer::RunInner() {
     joined_.clear();
     return step;
   }
-  if (step == Step::kNeedMore) joined_waited_ = joined_.size();
+  if (step == Step::kNeedMore) {
+    waited_end_ = joined_origin_ + joined_.size();
+    waited_pos_ = joined_origin_ + inner_->pos();
+  } else {
+    waited_end_ = kNone;
+  }
   const size_t j = joined_origin_ + inner_->pos();
   while (!pieces_.empty() && pieces_.front().joined + pieces_.front().len <= j) pieces_.pop_front();
   CompactWindow(joined_, joined_origin_, *inner_);
@@ -195,13 +211,20 @@ StreamLexer::Step Splicer::Run(std::vector<Span>& out, size_t base) {
   for (;;) {
     Emit(out, base);
     if (out.size() > first) return Step::kProgress;
-    if (inner_ && (inner_complete_ || joined_waited_ != joined_.size())) {
+    if (inner_ && (inner_complete_ || InnerMayGoOn())) {
       if (RunInner() == Step::kError) return Step::kError;
       continue;
     }
     if (taken_all_) {
       if (!inner_) return Step::kEnd;
       inner_complete_ = true;
+      continue;
+    }
+    // An inner lexer that waits for the end of a match (a long token) while
+    // the text runs on gets what it has as all there is, once it lags
+    // kMaxLookAhead behind; the text handed on after that is lexed afresh.
+    if (const size_t bound = Bound(); bound != kNone && TakePos() - bound > kMaxLookAhead) {
+      EndHanded();
       continue;
     }
     const Step step = Take();
