@@ -372,13 +372,12 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
           std::vector<Span> lines;
           bool found = false;
           for (;;) {
-            const char* nl = at < limit ? static_cast<const char*>(memchr(text_ + at, '\n', limit - at))
-                                        : nullptr;
+            const void* nl = at < limit ? memchr(text_ + at, '\n', limit - at) : nullptr;
             if (nl == nullptr) {
               heredoc_needs_more_ = !complete_ && limit < end + kMaxLookAhead;
               break;
             }
-            const size_t line_end = static_cast<size_t>(nl - text_) + 1;
+            const size_t line_end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
             std::string_view check(text_ + at, line_end - at);
             const size_t last = check.find_last_not_of(" \t\n\r\f\v");
             check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
@@ -790,8 +789,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     size_t rule_end = seg_end;
     bool rule_open = open_end;
     uint32_t rule_flags = flags;
-    const bool capped =
-        seg_end - pos_ > kMaxLookAhead && HandsOn(def_, def_->actions[rule.action]);
+    const bool capped = seg_end - pos_ > kMaxLookAhead && HandsOn(def_, def_->actions[rule.action]);
     if (capped) {
       rule_end = pos_ + kMaxLookAhead;
       while ((static_cast<unsigned char>(text_[rule_end]) & 0xC0) == 0x80) --rule_end;
@@ -832,8 +830,8 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         if (!capped) return Step::kNeedMore;
         const ActionDef& action = def_->actions[rule.action];
         if (action.kind != ActionKind::kUsing) continue;
-        const void* nl = memrchr(text_ + pos_, '\n', rule_end - pos_);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1 : rule_end;
+        const auto* nl = static_cast<const char*>(memrchr(text_ + pos_, '\n', rule_end - pos_));
+        const size_t end = nl ? static_cast<size_t>(nl - text_) + 1 : rule_end;
         const size_t first = out.size();
         if (!SubLex(action, out, pos_, end, base)) return Step::kError;
         if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
@@ -915,6 +913,5 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   pos_ += n;
   return Step::kProgress;
 }
-
 
 }  // namespace murvex::syntax

@@ -328,7 +328,9 @@ TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
       {"Bash Session", repeated("$ echo \\\n", "a \\\n")},
       {"HTML+Django/Jinja", repeated("", "<p>{{ x }}</p>{% if y %}<b>z</b>{% endif %}\n")},
       {"HTML+Django/Jinja", repeated("<script>\n", "var {{ x }} = 1;\n")},
-      {"HTML", repeated("", "<p>a</p>\n<script>\nvar x = 1;\n</script>\n<style>\np { top: 0 }\n</style>\n")},
+      {"HTML", repeated("",
+                        "<p>a</p>\n<script>\nvar x = 1;\n</script>\n"
+                        "<style>\np { top: 0 }\n</style>\n")},
   };
   for (const Case& c : cases) {
     auto owned = TextSource::FromString(c.text);
