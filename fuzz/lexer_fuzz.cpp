@@ -7,10 +7,13 @@
 // size (1 + b * 97 bytes), the rest is the text. Checked beyond memory and
 // UB faults, with the engine's match limits on: the token texts, in order,
 // are exactly the text with its line endings made LF, no token is empty,
-// and the stream ends without an error.
+// the stream ends without an error, and the tokens are those of the text
+// read in one block (where the window never runs short).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "syntax/lexer.h"
 #include "syntax/tokenise.h"
@@ -44,15 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Lexer& lexer = choice == lexers.size() ? FallbackLexer() : lexers[choice];
   const size_t block = 1 + size_t{data[2]} * 97;
   const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
-  auto stream = Tokenise(lexer, TextSource::FromString(text, block));
-  Check(stream.ok());
-  std::string joined;
-  Token t;
-  while (stream.value()->Next(t)) {
-    Check(!t.text.empty());
-    joined.append(t.text);
-  }
-  Check(stream.value()->status().ok());
+  // The tokens of the text read in blocks of size, as type and length.
+  auto lex = [&](size_t size, std::string& joined) {
+    std::vector<std::pair<TokenType, size_t>> tokens;
+    auto stream = Tokenise(lexer, TextSource::FromString(text, size));
+    Check(stream.ok());
+    Token t;
+    while (stream.value()->Next(t)) {
+      Check(!t.text.empty());
+      joined.append(t.text);
+      tokens.emplace_back(t.type, t.text.size());
+    }
+    Check(stream.value()->status().ok());
+    return tokens;
+  };
+  std::string joined, whole;
+  const auto tokens = lex(block, joined);
   Check(joined == Normalised(text));
+  Check(tokens == lex(text.size() + 1, whole));
   return 0;
 }

@@ -20,6 +20,24 @@ constexpr int kMaxDepth = 8;
 constexpr uint32_t kOvectorPairs = 128;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 
+// Whether a rule with action a hands its match to another lexer (or to a
+// callback that does): such a match is a region of any length, so it sees
+// at most kMaxLookAhead bytes.
+bool HandsOn(const LexerDef* def, const ActionDef& a) {
+  auto region = [](const ActionDef& x) {
+    return x.kind == ActionKind::kUsing ||
+           (x.kind == ActionKind::kNative &&
+            (x.lexer == static_cast<int16_t>(NativeCallback::kMarkdownCodeBlock) ||
+             x.lexer == static_cast<int16_t>(NativeCallback::kRstSourceCode)));
+  };
+  if (region(a)) return true;
+  if (a.kind != ActionKind::kByGroups) return false;
+  for (uint16_t i = 0; i < a.count; ++i) {
+    if (region(def->actions[a.first + i])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 size_t CharLength(const char* text, size_t len, bool complete) {
@@ -323,10 +341,16 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
       const std::string_view opener = group_text(g[1]);
       heredocs_.emplace_back(opener == "<<-" || opener == "<<~", std::string(group_text(g[3])));
       const bool outermost = heredocs_.size() == 1;
+      // The rest of the line may change the stack; a body that may end past
+      // the window puts it back.
+      std::vector<uint16_t> saved_stack;
+      if (outermost && !complete_) saved_stack = stack_;
       const size_t saved_len = len_;
+      const bool saved_complete = complete_;
       if (heredocs_.size() < 100) {
         pos_ = g[5][0];
         len_ = g[5][1];
+        complete_ = true;  // the line is all there is of it
         for (;;) {
           const Step step = Run(out, base);
           if (step == Step::kError) return false;
@@ -336,17 +360,24 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
         emit_group(TokenType::LiteralStringHeredoc, g[5]);
       }
       len_ = saved_len;
+      complete_ = saved_complete;
       pos_ = start;  // Run() moves it on from here
       new_pos = end;
       if (outermost) {
+        // The bodies are looked for in the lines that end within the
+        // look-ahead; one not ended there is lexed as code.
+        const size_t limit = std::min(len_, end + kMaxLookAhead);
         size_t at = end;
         for (const auto& [tolerant, name] : heredocs_) {
           std::vector<Span> lines;
           bool found = false;
-          while (at < len_) {
-            const char* nl = static_cast<const char*>(memchr(text_ + at, '\n', len_ - at));
-            if (nl == nullptr) break;
-            const size_t line_end = static_cast<size_t>(nl - text_) + 1;
+          for (;;) {
+            const void* nl = at < limit ? memchr(text_ + at, '\n', limit - at) : nullptr;
+            if (nl == nullptr) {
+              heredoc_needs_more_ = !complete_ && limit < end + kMaxLookAhead;
+              break;
+            }
+            const size_t line_end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
             std::string_view check(text_ + at, line_end - at);
             const size_t last = check.find_last_not_of(" \t\n\r\f\v");
             check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
@@ -364,10 +395,12 @@ bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
             lines.push_back({TokenType::LiteralStringHeredoc, base + at, line_end - at});
             at = line_end;
           }
+          if (heredoc_needs_more_) break;
           if (!found) at = new_pos;  // no terminator: the lines are lexed as code
           new_pos = at;
         }
         heredocs_.clear();
+        if (heredoc_needs_more_) stack_ = std::move(saved_stack);
       }
       return true;
     }
@@ -750,11 +783,24 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (r == LexerRuntime::kEndOfCandidates) break;
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
+    // A region for another lexer sees as far as its look-ahead goes: one
+    // that goes on past it counts as no match, unless the rule hands on its
+    // whole match, which is then handed on in pieces of whole lines.
+    size_t rule_end = seg_end;
+    bool rule_open = open_end;
+    uint32_t rule_flags = flags;
+    const bool capped = seg_end - pos_ > kMaxLookAhead && HandsOn(def_, def_->actions[rule.action]);
+    if (capped) {
+      rule_end = pos_ + kMaxLookAhead;
+      while ((static_cast<unsigned char>(text_[rule_end]) & 0xC0) == 0x80) --rule_end;
+      rule_open = true;
+      rule_flags |= PCRE2_PARTIAL_HARD;
+    }
     int rc = -1;
     if (rule.fast_kind != FastKind::kNone) {
-      const FastMatch m = MatchFast(r, rule, seg_end, open_end, ov, rc);
+      const FastMatch m = MatchFast(r, rule, rule_end, rule_open, ov, rc);
 #ifdef MURVEX_VERIFY_FAST_MATCHES
-      VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
+      VerifyFastMatch(res[r], m, ov, rc, rule_end, rule_flags);
 #endif
       if (m == FastMatch::kNo) continue;
     }
@@ -763,24 +809,38 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       // what is known here (they cost as much as the match itself); a
       // pattern not JIT-compiled (not hot yet, or JIT failed) says so and
       // is interpreted.
-      rt_->Tried(stack_.back(), c, open_end);
+      rt_->Tried(stack_.back(), c, rule_open);
       const auto subject = reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_);
-      const size_t len = seg_end - seg_start_, at = pos_ - seg_start_;
-      rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+      const size_t len = rule_end - seg_start_, at = pos_ - seg_start_;
+      rc = pcre2_jit_match(res[r], subject, len, at, rule_flags, md_, MatchContext());
       if (rc == PCRE2_ERROR_JIT_BADOPTION) {
-        rc = pcre2_match(res[r], subject, len, at, flags, md_, FirstTryContext());
+        rc = pcre2_match(res[r], subject, len, at, rule_flags, md_, FirstTryContext());
         if (rc == PCRE2_ERROR_HEAPLIMIT) {
-          rt_->MakeHot(stack_.back(), r, open_end);
-          rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+          rt_->MakeHot(stack_.back(), r, rule_open);
+          rc = pcre2_jit_match(res[r], subject, len, at, rule_flags, md_, MatchContext());
           if (rc == PCRE2_ERROR_JIT_BADOPTION) {
-            rc = pcre2_match(res[r], subject, len, at, flags, md_, MatchContext());
+            rc = pcre2_match(res[r], subject, len, at, rule_flags, md_, MatchContext());
           }
         }
       }
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-        rc = pcre2_match(res[r], subject, len, at, flags | PCRE2_NO_JIT, md_, MatchContext());
+        rc = pcre2_match(res[r], subject, len, at, rule_flags | PCRE2_NO_JIT, md_, MatchContext());
       }
-      if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        if (!capped) return Step::kNeedMore;
+        const ActionDef& action = def_->actions[rule.action];
+        if (action.kind != ActionKind::kUsing) continue;
+        const auto* nl = static_cast<const char*>(memrchr(text_ + pos_, '\n', rule_end - pos_));
+        const size_t end = nl ? static_cast<size_t>(nl - text_) + 1 : rule_end;
+        const size_t first = out.size();
+        if (!SubLex(action, out, pos_, end, base)) return Step::kError;
+        if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
+          Retype(out, first, base);
+        }
+        empty_run_ = 0;
+        pos_ = end;
+        return Step::kProgress;
+      }
       if (rc < 0) continue;  // no match, or a limit reached
       // Offsets of the subject, not of the segment.
       const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
@@ -798,6 +858,11 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       const size_t first = out.size();
       size_t new_pos = pos_;
       if (!Native(action, ov, pairs, out, base, new_pos)) return Step::kError;
+      if (heredoc_needs_more_) {
+        heredoc_needs_more_ = false;
+        out.resize(first);
+        return Step::kNeedMore;
+      }
       const bool moved = new_pos != pos_ || stack_.size() != depth_before ||
                          stack_.back() != top_before || rule.ops_count != 0;
       if (!moved || (new_pos == pos_ && ++empty_run_ > kMaxEmptyRun)) {
@@ -847,20 +912,6 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   Emit(out, TokenType::Error, pos_, n, base);
   pos_ += n;
   return Step::kProgress;
-}
-
-bool Machine::RunAll(std::vector<Span>& out, size_t base) {
-  for (;;) {
-    switch (Run(out, base)) {
-      case Step::kProgress:
-        break;
-      case Step::kEnd:
-      case Step::kNeedMore:  // cannot happen on a complete subject
-        return true;
-      case Step::kError:
-        return false;
-    }
-  }
 }
 
 }  // namespace murvex::syntax

@@ -1,6 +1,8 @@
 // The lexing machine: Pygments' RegexLexer loop over one subject text. The
 // subject may be the window of a longer text still being read (complete =
-// false); a step that would need text beyond it says so instead of deciding.
+// false); a step that would need text beyond it says so instead of deciding,
+// except that a rule handing its match to another lexer, and a heredoc's
+// body, see at most kMaxLookAhead bytes ahead.
 //
 // Internal to the engine (tokenise.cpp, the native lexers).
 #pragma once
@@ -12,21 +14,13 @@
 
 #include "syntax/lexer_def.h"
 #include "syntax/runtime.h"
+#include "syntax/stream_lexer.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
 
-// A token as the machine emits it: a span of its subject.
-struct Span {
-  TokenType type;
-  size_t start;
-  size_t len;
-};
-
-class Machine {
+class Machine final : public StreamLexer {
  public:
-  enum class Step { kProgress, kNeedMore, kEnd, kError };
-
   // A machine for def starting with the state stack [root] (or the states
   // of ops [first, first + count) above root, as using(..., state=) gives).
   // depth counts nested lexers, to bound using(this) recursion.
@@ -34,14 +28,14 @@ class Machine {
   void PushStates(const int16_t* ops, size_t count);
 
   // The subject: text[0, len); positions are offsets into it.
-  void SetSubject(const char* text, size_t len, bool complete) {
+  void SetSubject(const char* text, size_t len, bool complete) override {
     text_ = text;
     len_ = len;
     complete_ = complete;
   }
-  size_t pos() const { return pos_; }
+  size_t pos() const override { return pos_; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
-  void Rebase(size_t n) {
+  void Rebase(size_t n) override {
     pos_ -= n;
     seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
     seg_end_ -= n;
@@ -49,13 +43,8 @@ class Machine {
 
   // One match (or one recovery character) at pos(), its tokens appended to
   // out with starts offset by base. kError leaves the message in error().
-  Step Run(std::vector<Span>& out, size_t base);
-  const std::string& error() const { return error_; }
-
-  // Lexes the complete text[0, len) with def from its state stack, all
-  // tokens appended to out at base. False with error() on a failure to
-  // prepare a state.
-  bool RunAll(std::vector<Span>& out, size_t base);
+  Step Run(std::vector<Span>& out, size_t base) override;
+  const std::string& error() const override { return error_; }
 
  private:
   void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
@@ -123,6 +112,8 @@ class Machine {
   int block_scalar_indent_ = -1;  // -1: none
   // Ruby's pending heredocs: whether the terminator may be indented, and it.
   std::vector<std::pair<bool, std::string>> heredocs_;
+  // Set by the heredoc callback when a body may end past the window.
+  bool heredoc_needs_more_ = false;
 
  public:
   ~Machine();

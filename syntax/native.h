@@ -1,6 +1,5 @@
-// Lexing a complete text with any lexer, the native ones included: the JSON
-// tokeniser and delegating lexers, which need the whole text before their
-// first token.
+// Lexing a complete text with any lexer, the native ones included, and the
+// helpers that the native lexers share.
 //
 // Internal to the engine.
 #pragma once
@@ -12,10 +11,9 @@
 #include <vector>
 
 #include "syntax/lexer_def.h"
+#include "syntax/stream_lexer.h"
 
 namespace murvex::syntax {
-
-struct Span;
 
 // Lexes text[0, len) with def, starting from the state stack ops (count 0:
 // "root"), appending its tokens to out with starts offset by base. depth
@@ -41,11 +39,5 @@ const LexerDef* FindByAlias(std::string_view name);
 
 // s without the ASCII white space at its ends, as Python's str.strip().
 std::string_view Strip(std::string_view s);
-
-// True when def can only lex a complete text (it cannot be streamed).
-bool NeedsWholeText(const LexerDef* def);
-
-// Pygments' JSON tokeniser (Lexer JSON and its relatives).
-void LexJson(const char* text, size_t len, std::vector<Span>& out, size_t base);
 
 }  // namespace murvex::syntax

@@ -112,6 +112,7 @@ Result<bool> TextSource::ReadMore(std::string& out) {
     if (Status s = Fill(); !s.ok()) return s;
   }
   const size_t n = std::min(block_, pending_.size() - pending_pos_);
+  handed_out_ += n;
   if (out.empty() && n == pending_.size()) {
     out.swap(pending_);  // the whole block, without a copy
     pending_.clear();

@@ -45,6 +45,9 @@ class TextSource {
   // regular file knows it as soon as its last text is handed out.
   bool AtEnd() const { return eof_ && pending_pos_ == pending_.size(); }
 
+  // The bytes of normalised text handed out so far: how far a reader got.
+  size_t HandedOut() const { return handed_out_; }
+
  private:
   TextSource(int fd, std::string path);
 
@@ -53,6 +56,7 @@ class TextSource {
   std::string pending_;  // normalised text not yet handed out
   size_t pending_pos_ = 0;
   size_t block_ = kBlockSize;
+  size_t handed_out_ = 0;
   bool skip_lf_ = false;  // the last block read ended in a CR
   bool eof_ = false;
   bool regular_ = false;  // a regular file: read to a full block or its end

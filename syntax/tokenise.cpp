@@ -2,39 +2,22 @@
 
 #include <vector>
 
-#include "syntax/machine.h"
-#include "syntax/native.h"
+#include "syntax/runtime.h"
+#include "syntax/stream_lexer.h"
 
 namespace murvex::syntax {
 namespace {
 
-// Text before the machine's position that is kept when the buffer is
-// compacted: enough for any look-behind (in bytes, at four per character),
-// and the compaction itself waits until this much has been consumed many
-// times over, so that its copying costs little.
-constexpr size_t kKeepBytes = 4 * kMaxLookBehind + 4;
-constexpr size_t kCompactAfter = 256 * 1024;
-
 class Stream final : public TokenStream {
  public:
   Stream(const LexerDef* def, std::unique_ptr<TextSource> source)
-      : def_(def), source_(std::move(source)), machine_(def) {}
+      : def_(def), source_(std::move(source)), lexer_(NewStreamLexer(def)) {}
 
-  // Reads the first block and, for lexers that need it, the whole text.
   Status Start() {
-    if (NeedsWholeText(def_)) {
-      while (!eof_) {
-        if (Status s = ReadMore(); !s.ok()) return s;
-      }
-      std::string err;
-      if (!LexText(def_, nullptr, 0, buf_.data(), buf_.size(), queue_, 0, 0, err)) {
-        return Error{err};
-      }
-      whole_ = true;
-      return Status::Ok();
-    }
     // The first state is prepared now, so that a lexer that cannot be
-    // prepared fails before any output.
+    // prepared fails before any output (the native lexers without rules of
+    // their own prepare their parts as they meet them).
+    if (def_->states[def_->root_state].rules_count == 0) return Status::Ok();
     if (Result<const std::vector<pcre2_code*>*> s = LexerRuntime::For(def_).State(def_->root_state);
         !s.ok()) {
       return s.status();
@@ -46,23 +29,25 @@ class Stream final : public TokenStream {
     while (head_ == queue_.size()) {
       queue_.clear();
       head_ = 0;
-      if (done_ || whole_) return false;
-      Compact();
-      machine_.SetSubject(buf_.data(), buf_.size(), eof_);
-      switch (machine_.Run(queue_, base_)) {
-        case Machine::Step::kProgress:
+      if (done_) return false;
+      // Consumed text is forgotten only between tokens, when no queued
+      // token points into the buffer.
+      CompactWindow(buf_, base_, *lexer_);
+      lexer_->SetSubject(buf_.data(), buf_.size(), eof_);
+      switch (lexer_->Run(queue_, base_)) {
+        case StreamLexer::Step::kProgress:
           break;
-        case Machine::Step::kNeedMore:
+        case StreamLexer::Step::kNeedMore:
           if (Status s = ReadMore(); !s.ok()) {
             status_ = s;
             done_ = true;
           }
           break;
-        case Machine::Step::kEnd:
+        case StreamLexer::Step::kEnd:
           done_ = true;
           break;
-        case Machine::Step::kError:
-          status_ = Error{machine_.error()};
+        case StreamLexer::Step::kError:
+          status_ = Error{lexer_->error()};
           done_ = true;
           break;
       }
@@ -83,26 +68,13 @@ class Stream final : public TokenStream {
     return Status::Ok();
   }
 
-  // Forgets consumed text, keeping what look-behind may need; only between
-  // tokens, when no queued token points into the buffer.
-  void Compact() {
-    const size_t pos = machine_.pos();
-    if (pos < kCompactAfter) return;
-    size_t cut = pos - kKeepBytes;
-    while (cut > 0 && (static_cast<unsigned char>(buf_[cut]) & 0xC0) == 0x80) --cut;
-    buf_.erase(0, cut);
-    base_ += cut;
-    machine_.Rebase(cut);
-  }
-
   const LexerDef* def_;
   std::unique_ptr<TextSource> source_;
-  Machine machine_;
+  std::unique_ptr<StreamLexer> lexer_;
   std::string buf_;  // the text from offset base_ of the whole
   size_t base_ = 0;
   bool eof_ = false;
   bool done_ = false;
-  bool whole_ = false;  // the whole text was lexed at the start
   std::vector<Span> queue_;
   size_t head_ = 0;
   Status status_;

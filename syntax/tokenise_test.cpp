@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,25 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string html =
       "<!doctype html>\n<p class=\"x\">a&amp;b</p>\n"
       "<script>var x = 1;</script>\n<style>p { color: red }</style>\n";
+  const std::string json =
+      "{\"a\": [1, -2.5e3, true, null, \"\\u00e9\\\"\"], // c\n \"b\" /* k */ : {\"c\": \"d\"}}\n"
+      "\"unterminated";
+  const std::string ruby =
+      "x = <<~ONE + <<-'TWO' + f(<<THREE)\n  one \u00e9\n  ONE\n two\n   TWO\nthree\nTHREE\n"
+      "puts :done # c\ny = <<NONE\nno end\n";
+  const std::string make =
+      "# comment\nCC = gcc\nifdef X \\\n  Y\nall: a.o \\\n\tb.o\n\t$(CC) -o $@ $^\nendif\n";
+  const std::string session =
+      "$ ls -l \\\n> -a\ntotal 0\n(venv) $ echo \"a\nb\"\nb\n$ cat <<EOF\n> x\n> EOF\nx\n# id\n";
+  const std::string django =
+      "<p>{{ x|upper }}</p>{% if y %}<script>var a = '{{ z }}';</script>{% endif %}\n"
+      "{# c #}<style>p { color: red }</style>\n";
+  // Long enough that consumed text is forgotten on the way.
+  auto repeated = [](const std::string& unit) {
+    std::string s;
+    while (s.size() < 700 * 1024) s += unit;
+    return s;
+  };
   struct Case {
     std::string_view lexer;
     std::string text;
@@ -260,13 +280,16 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"C", c},
       {"YAML", yaml},
       {"HTML", html},
-      // Long enough that consumed text is forgotten on the way.
-      {"Python",
-       [&] {
-         std::string s;
-         while (s.size() < 700 * 1024) s += python;
-         return s;
-       }()},
+      {"JSON", json},
+      {"Ruby", ruby},
+      {"Makefile", make},
+      {"Bash Session", session},
+      {"HTML+Django/Jinja", django},
+      {"HTML+Django/Jinja", repeated(django)},
+      {"Makefile", repeated(make)},
+      {"Bash Session", repeated(session)},
+      {"JSON", repeated(json.substr(0, json.find('\n') + 1))},
+      {"Python", repeated(python)},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
@@ -276,6 +299,52 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       if (cs.text.size() > 100000 && block < 64) continue;  // slow, and 64 shows the same
       EXPECT_EQ(Lex(lexer, cs.text, block), whole) << cs.lexer << " in blocks of " << block;
     }
+  }
+}
+
+// Every lexer gives its first lines after reading a bounded part of a long
+// text, also where a region waits for an end that is far away or missing:
+// such a region is lexed as if its end were not there, and nothing of it is
+// lost.
+TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
+  constexpr size_t kSize = 12 * 1024 * 1024;
+  constexpr size_t kMostRead = 2 * kMaxLookAhead + 2 * TextSource::kBlockSize;
+  auto repeated = [](std::string text, const std::string& unit) {
+    while (text.size() < kSize) text += unit;
+    return text;
+  };
+  const struct Case {
+    std::string_view lexer;
+    std::string text;
+  } cases[] = {
+      {"JSON", repeated("[", "{\"key\": [1, 2.5, true, null, \"v\"], \"o\": {\"a\": \"b\"}},\n")},
+      // Strings that wait for a colon that never comes.
+      {"JSON", repeated("", "\"a\" \"b\"\n")},
+      {"Ruby", repeated("", "def f(x)\n  x + <<~EOS\n    body\n  EOS\nend\n")},
+      {"Ruby", repeated("x = <<EOS\n", "no end\n")},
+      {"Makefile", repeated("", "all: foo\n\tcc -o $@ $^\n# comment\nifdef X\nendif\n")},
+      {"Bash Session", repeated("", "$ ls -l \\\n> -a\nfoo bar\n")},
+      // One command for ever.
+      {"Bash Session", repeated("$ echo \\\n", "a \\\n")},
+      {"HTML+Django/Jinja", repeated("", "<p>{{ x }}</p>{% if y %}<b>z</b>{% endif %}\n")},
+      {"HTML+Django/Jinja", repeated("<script>\n", "var {{ x }} = 1;\n")},
+      {"HTML", repeated("",
+                        "<p>a</p>\n<script>\nvar x = 1;\n</script>\n"
+                        "<style>\np { top: 0 }\n</style>\n")},
+  };
+  for (const Case& c : cases) {
+    auto owned = TextSource::FromString(c.text);
+    const TextSource* source = owned.get();
+    auto stream = Tokenise(Named(c.lexer), std::move(owned));
+    ASSERT_TRUE(stream.ok()) << stream.message();
+    std::string head;
+    Token t;
+    while (std::count(head.begin(), head.end(), '\n') < 40 && stream.value()->Next(t)) {
+      head += t.text;
+    }
+    EXPECT_EQ(head, c.text.substr(0, head.size())) << c.lexer;
+    EXPECT_GE(std::count(head.begin(), head.end(), '\n'), 40) << c.lexer;
+    EXPECT_LE(source->HandedOut(), kMostRead) << c.lexer << ": " << c.text.substr(0, 40);
   }
 }
 

@@ -1,0 +1,19 @@
+// Pygments' JSON tokeniser (the lexer JSON and its relatives), run over a
+// text still being read.
+//
+// Internal to the engine.
+#pragma once
+
+#include <memory>
+
+#include "syntax/stream_lexer.h"
+
+namespace murvex::syntax {
+
+// A character-by-character state machine, as Pygments has it: strings (and
+// the white space and comments after them) wait until the next significant
+// character tells a key (":" follows: NameTag) from a value. They wait for
+// at most kMaxLookAhead bytes; past that they are values.
+std::unique_ptr<StreamLexer> NewJsonLexer();
+
+}  // namespace murvex::syntax

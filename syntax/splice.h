@@ -1,0 +1,34 @@
+// Lexers that give some of their text tokens of their own and hand the rest,
+// joined, to another lexer whose tokens are mapped back into place: the
+// delegating lexers (a template language around HTML, say), Make (directive
+// and comment lines around the rules) and shell sessions (prompts and output
+// around commands). Each runs over a text still being read and gives its
+// tokens, in order, as soon as neither part can change them.
+//
+// Internal to the engine.
+#pragma once
+
+#include <memory>
+
+#include "syntax/lexer_def.h"
+#include "syntax/stream_lexer.h"
+
+namespace murvex::syntax {
+
+// Pygments' DelegatingLexer: the language lexer runs over the text; the text
+// of its Other tokens, joined, is lexed by the root lexer.
+std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, int depth);
+
+// Make: directive lines (and the lines that a backslash continues) are
+// CommentPreproc, comment lines Comment, each whole; the other lines,
+// joined, are lexed by the base Makefile lexer.
+std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, int depth);
+
+// A shell session: a line that starts with the prompt (after an optional
+// virtualenv prefix) gives the prompt as GenericPrompt and its command, with
+// the lines that a backslash continues, to the shell's lexer; other lines
+// are GenericOutput. The commands of consecutive prompt lines are lexed as
+// one text.
+std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, int depth);
+
+}  // namespace murvex::syntax
