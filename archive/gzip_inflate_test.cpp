@@ -156,6 +156,16 @@ TEST(GzipInflateTest, CutAnywhere) {
 // where both end cleanly, and where both fail the same bytes as far as both
 // go (each finds the fault a few bytes sooner or later than the other, and
 // ISA-L hands on nothing of a read in which it finds one).
+void ExpectAgree(const Outcome& zlib, const Outcome& isal) {
+  EXPECT_EQ(isal.error, zlib.error);
+  if (zlib.error.empty()) {
+    EXPECT_EQ(isal.bytes, zlib.bytes);
+  } else {
+    const size_t common = std::min(isal.bytes.size(), zlib.bytes.size());
+    EXPECT_EQ(isal.bytes.substr(0, common), zlib.bytes.substr(0, common));
+  }
+}
+
 TEST(GzipInflateTest, IsalAgreesWithZlibOnDamage) {
   std::mt19937 rng(7);
   const std::string gz = Gzip(Text(30000, 8)) + Gzip(Text(3000, 9), 9, Z_FIXED);
@@ -164,18 +174,27 @@ TEST(GzipInflateTest, IsalAgreesWithZlibOnDamage) {
     std::string bad = gz;
     for (int flips = 1 + rng() % 3; flips > 0; --flips)
       bad[10 + rng() % (bad.size() - 10)] ^= static_cast<char>(1 << rng() % 8);
-    const Outcome zlib = Drain(kInflates[0], bad), isal = Drain(kInflates[1], bad);
+    const Outcome zlib = Drain(kInflates[0], bad);
     SCOPED_TRACE(round);
-    EXPECT_EQ(isal.error, zlib.error);
-    if (zlib.error.empty()) {
-      EXPECT_EQ(isal.bytes, zlib.bytes);
-    } else {
-      const size_t common = std::min(isal.bytes.size(), zlib.bytes.size());
-      EXPECT_EQ(isal.bytes.substr(0, common), zlib.bytes.substr(0, common));
-    }
+    ExpectAgree(zlib, Drain(kInflates[1], bad));
     faults += !zlib.error.empty();
   }
   EXPECT_GT(faults, 1000);  // the damage was seen, not passed over
+}
+
+// Found by fuzzing: a bad distance after which ISA-L's count of input left
+// is undefined; the reader must not take it (the sanitizers see it if it
+// does).
+TEST(GzipInflateTest, IsalFaultLeavesTheInputAlone) {
+  const unsigned char gz[] = {
+      0x1f, 0x8b, 0x08, 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x0d,
+      0xcd, 0x47, 0x01, 0xc0, 0x30, 0x10, 0x04, 0x2c, 0x21, 0x20, 0x09, 0x13, 0xca, 0xb0, 0x2c,
+      0x39, 0x5c, 0x1e, 0x00, 0x00, 0x00, 0x5a, 0x48, 0xc8, 0x28, 0x1e, 0x00, 0x00, 0x00, 0x5a,
+      0x48, 0xc8, 0x28, 0xa8, 0x68, 0xd0, 0x46, 0x00};
+  const std::string bytes(reinterpret_cast<const char*>(gz), sizeof gz);
+  const Outcome zlib = Drain(kInflates[0], bytes);
+  EXPECT_EQ(zlib.error, "flate: corrupt input");
+  ExpectAgree(zlib, Drain(kInflates[1], bytes));
 }
 #endif
 

@@ -22,6 +22,7 @@ Result<size_t> InputBuffer::Want(size_t n) {
 }
 
 void InputBuffer::PutBack(const uint8_t* p, size_t n) {
+  if (n == 0) return;
   // Every refill leaves the room in front, and Consume only moves pos_ on.
   pos_ -= n;
   std::memmove(buf_.data() + pos_, p, n);

@@ -27,11 +27,15 @@ class IsalInflater final : public Inflater {
     s_.avail_out = static_cast<uint32_t>(out_len);
     const int ret = isal_inflate(&s_);
     InflateStep step;
-    step.consumed = in_len - s_.avail_in;
-    step.produced = out_len - s_.avail_out;
+    step.produced = s_.avail_out <= out_len ? out_len - s_.avail_out : 0;
     if (ret < 0 || ret == ISAL_NEED_DICT) {
+      // After a fault ISA-L's count of input left is undefined (2^32 - 1
+      // has been seen); nothing more is read then anyway.
       step.state = InflateStep::kCorrupt;
-    } else if (s_.block_state == ISAL_BLOCK_FINISH) {
+      return step;
+    }
+    step.consumed = in_len - s_.avail_in;
+    if (s_.block_state == ISAL_BLOCK_FINISH) {
       // The bit reservoir may hold whole bytes past the stream's last block,
       // loaded in this call or an earlier one: the member's trailer.
       // What is left of the last byte is padding.
