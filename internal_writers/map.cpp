@@ -10,6 +10,7 @@
 #include "internal_writers/archives.h"
 #include "internal_writers/fallback.h"
 #include "internal_writers/highlight.h"
+#include "mimedetect/mimedetect.h"
 
 namespace murvex {
 namespace {
@@ -75,7 +76,9 @@ Result<PreviewWriter> MatchWriterIn(const WriterTable& table, std::string_view m
       if (!re.ok()) return re.status();
       if (!SearchPattern(*re.value(), mime_type)) continue;
     }
-    // The first match decides, even when its constructor fails.
+    // The first match decides, even when its constructor fails. Only the
+    // description needs the MIME detector's database again.
+    mimedetect::ForgetDatabase();
     return construct(magic_db, mime_type, file_path);
   }
   return NewFallbackWriter(magic_db, mime_type, file_path);

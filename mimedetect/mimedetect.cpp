@@ -114,6 +114,11 @@ void Close() {
   d.reset();
 }
 
+void ForgetDatabase() {
+  std::lock_guard<std::mutex> lock(decMu);
+  if (kept().handle != nullptr) magic_close(std::exchange(kept().handle, nullptr));
+}
+
 int Version() { return magic_version(); }
 
 }  // namespace murvex::mimedetect

@@ -67,6 +67,10 @@ Result<std::string> TypeByFile(std::string_view path);
 // Closes the process-wide decoder, keeping its database loaded for the next
 // open; nothing happens when none is open.
 void Close();
+// Frees the database that Close kept, for a run that will not open the
+// detector again (a writer other than the description): the pages it holds
+// would otherwise stay in the run's memory to its end.
+void ForgetDatabase();
 // libmagic's version number (544 for libmagic 5.44). Needs no open decoder.
 int Version();
 

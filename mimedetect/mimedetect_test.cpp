@@ -99,6 +99,17 @@ TEST_F(MimeDetectTest, ReopenOfTheSameDatabaseTakesTheLoadedOne) {
   EXPECT_FALSE(OpenWithPath(copy, kFlagsMimeType).ok());  // no longer kept
 }
 
+TEST_F(MimeDetectTest, ForgottenDatabaseIsLoadedAgain) {
+  const std::string copy = Path("forgotten.mgc");
+  std::filesystem::copy_file(kDb, copy, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(OpenWithPath(copy, kFlagsMimeType).ok());
+  Close();
+  ForgetDatabase();
+  scratch_->Write("forgotten.mgc", "spoilt");
+  EXPECT_FALSE(OpenWithPath(copy, kFlagsMimeType).ok());
+  ForgetDatabase();  // with nothing kept: nothing happens
+}
+
 TEST_F(MimeDetectTest, EmptyDbPathLoadsTheDefaultDatabase) {
   ASSERT_TRUE(OpenWithPath("", kFlagsMimeType).ok());
   EXPECT_EQ(TypeOf(Path("empty")), "inode/x-empty");
