@@ -21,9 +21,9 @@ std::optional<Decoder>& dec() {
 }
 
 // The loaded database of the last decoder closed, for the next open of the
-// same path. Loading it and libmagic's teardown of it (a walk over every
-// entry, through pages that nothing else touches) cost more than typing a
-// file; the process's exit frees it.
+// same path. Loading it again and libmagic's teardown of it (a walk over
+// every entry, through pages that nothing else touches) cost as much as
+// typing the file; the process's exit frees it.
 struct Kept {
   std::string path;         // of the open decoder's database, or the kept one's
   magic_t handle = nullptr;  // null while the decoder is open
