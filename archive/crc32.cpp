@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef MURVEX_ISAL
+#include <isa-l/crc.h>
+#endif
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -61,6 +65,11 @@ __attribute__((target("pclmul,sse2"))) size_t FoldBlocks(uint32_t c, const uint8
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
+#ifdef MURVEX_ISAL
+  // ISA-L's folding picks the widest carry-less multiply the processor has
+  // (four times our 128-bit one where that is AVX-512).
+  if (n >= 64) return crc32_gzip_refl(crc, p, n);
+#endif
   uint32_t c = ~crc;
 #if defined(__x86_64__)
   if (n >= 64 && __builtin_cpu_supports("pclmul")) {

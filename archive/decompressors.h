@@ -20,9 +20,14 @@
 
 namespace murvex::archive {
 
-// gzip (RFC 1952) over zlib, CRC-32 and length of each member
-// checked.
+// gzip (RFC 1952), CRC-32 and length of each member checked, over ISA-L's
+// inflate in a build that has it (option MURVEX_ISAL), else over zlib's;
+// both read the same streams alike. The bytes inflated before a fault are
+// handed on before the fault is reported.
 Result<std::unique_ptr<ByteSource>> NewGzipSource(std::unique_ptr<ByteSource> in);
+// The inflate that NewGzipSource uses, with its version: "ISA-L 2.30.0-5",
+// "zlib 1.2.13".
+const char* GzipInflateName();
 // bzip2 over libbz2.
 Result<std::unique_ptr<ByteSource>> NewBzip2Source(std::unique_ptr<ByteSource> in);
 // xz over liblzma; a stream of several blocks is decoded on several threads.

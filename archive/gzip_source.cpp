@@ -1,15 +1,16 @@
-// gzip over zlib's raw inflate; the member header and trailer (RFC 1952) are
-// read here, so that the CRC-32 runs through our folding one, which is
-// three times as fast as zlib's. (ISA-L's inflate would be faster still, but
-// Debian ships it as a shared library only, and the program is linked
-// statically.)
-#include <zlib.h>
-
+// gzip: the member header and trailer (RFC 1952) are read here, around a raw
+// inflate (inflater.h), so that both inflates a build can have share one
+// framing, and the CRC-32 runs through our folding one, which is three times
+// as fast as zlib's.
 #include <algorithm>
 #include <cstring>
+#ifndef MURVEX_ISAL
+#include <zlib.h>
+#endif
 
 #include "archive/crc32.h"
 #include "archive/decompressors.h"
+#include "archive/inflater.h"
 #include "archive/input_buffer.h"
 
 namespace murvex::archive {
@@ -17,82 +18,55 @@ namespace {
 
 constexpr char kBadHeader[] = "gzip: invalid header";
 constexpr char kTruncated[] = "unexpected EOF";
+constexpr char kNoMemory[] = "gzip: out of memory";
 
 enum Flag : uint8_t { kHcrc = 2, kExtra = 4, kName = 8, kComment = 16, kReserved = 0xE0 };
 
 class GzipSource final : public ByteSource {
  public:
-  explicit GzipSource(std::unique_ptr<ByteSource> in) : in_(std::move(in)) {}
-  ~GzipSource() override {
-    if (initialized_) inflateEnd(&z_);
-  }
+  GzipSource(std::unique_ptr<ByteSource> in, std::unique_ptr<Inflater> inflate)
+      : in_(std::move(in)), inflate_(std::move(inflate)) {}
 
   Status Start() {
     Result<size_t> have = in_.Want(3);
     if (!have.ok()) return have.status();
     if (have.value() < 3) return Error{have.value() == 0 ? "EOF" : kTruncated};
     if (!IsMemberStart(in_.data())) return Error{kBadHeader};
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return Error{"gzip: out of memory"};
-    initialized_ = true;
+    if (inflate_ == nullptr) return Error{kNoMemory};
     return Status::Ok();
   }
 
+  // Every byte inflated before a fault is handed on first; the fault is then
+  // the answer to the next call.
   Result<size_t> Read(char* buf, size_t n) override {
     if (!held_.ok()) return held_;
-    z_.next_out = reinterpret_cast<Bytef*>(buf);
-    z_.avail_out = static_cast<uInt>(std::min<size_t>(n, UINT32_MAX));
-    const uInt room = z_.avail_out;
-    Status s = Inflate(room);
-    return HandOn(std::move(s), room - z_.avail_out, held_);
+    uint8_t* const out = reinterpret_cast<uint8_t*>(buf);
+    const size_t room = std::min<size_t>(n, UINT32_MAX);
+    size_t produced = 0;
+    while (produced == 0) {
+      if (!in_member_) {
+        // Another member, or the end of the stream.
+        Result<size_t> have = in_.Want(1);
+        if (!have.ok()) return have;
+        if (have.value() == 0) return size_t{0};
+        // Zeros after the last member end the stream, as gzip takes them
+        // (padding to a tape or disk block).
+        if (in_.data()[0] == 0) {
+          if (Status s = SkipZeros(); !s.ok()) return s;
+          return size_t{0};
+        }
+        if (Status s = ReadHeader(); !s.ok()) return s;
+        in_member_ = true;
+      }
+      if (Status s = Inflate(out, room, produced); !s.ok()) {
+        return HandOn(std::move(s), produced, held_);
+      }
+    }
+    return produced;
   }
 
  private:
   static bool IsMemberStart(const uint8_t* p) { return p[0] == 0x1f && p[1] == 0x8b && p[2] == 8; }
-
-  // Inflates until some output is in z_'s buffer of room bytes, or the
-  // stream ends.
-  Status Inflate(uInt room) {
-    while (z_.avail_out == room) {
-      if (!in_member_) {
-        // Another member, or the end of the stream.
-        Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have.status();
-        if (have.value() == 0) return Status::Ok();
-        // Zeros after the last member end the stream, as gzip takes them
-        // (padding to a tape or disk block).
-        if (in_.data()[0] == 0) return SkipZeros();
-        Status s = ReadHeader();
-        if (!s.ok()) return s;
-        in_member_ = true;
-      }
-      if (in_.size() == 0) {
-        Result<size_t> have = in_.Want(1);
-        if (!have.ok()) return have.status();
-        if (have.value() == 0) return Error{kTruncated};
-      }
-      z_.next_in = const_cast<Bytef*>(in_.data());
-      z_.avail_in = static_cast<uInt>(std::min<size_t>(in_.size(), UINT32_MAX));
-      const uInt offered = z_.avail_in;
-      Bytef* const out_start = z_.next_out;
-      const int ret = inflate(&z_, Z_NO_FLUSH);
-      in_.Consume(offered - z_.avail_in);
-      const size_t produced = static_cast<size_t>(z_.next_out - out_start);
-      crc_ = Crc32(crc_, out_start, produced);
-      length_ += produced;
-      if (ret == Z_STREAM_END) {
-        Status s = ReadTrailer();
-        if (!s.ok()) return s;
-        in_member_ = false;
-      } else if (ret == Z_DATA_ERROR || ret == Z_NEED_DICT) {
-        return Error{"flate: corrupt input"};
-      } else if (ret == Z_MEM_ERROR) {
-        return Error{"gzip: out of memory"};
-      } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
-        return Error{"flate: corrupt input"};
-      }
-    }
-    return Status::Ok();
-  }
 
   // Zero bytes up to the end of the stream; anything else is no member.
   Status SkipZeros() {
@@ -105,6 +79,39 @@ class GzipSource final : public ByteSource {
       if (std::find_if(p, end, [](uint8_t b) { return b != 0; }) != end) return Error{kBadHeader};
       in_.Consume(in_.size());
     }
+  }
+
+  // One call of the inflate into out (room bytes), and the trailer when the
+  // member ends there; adds what it wrote to produced.
+  Status Inflate(uint8_t* out, size_t room, size_t& produced) {
+    // At the end of the input the inflate may still hold output (ISA-L
+    // buffers some, zlib a match cut short by a full buffer): the stream is
+    // cut short only when it has no more to give.
+    if (in_.size() == 0) {
+      Result<size_t> have = in_.Want(1);
+      if (!have.ok()) return have.status();
+    }
+    const bool input_ended = in_.size() == 0;
+    const InflateStep step = inflate_->Inflate(in_.data(), std::min<size_t>(in_.size(), UINT32_MAX),
+                                               out + produced, room - produced);
+    in_.Consume(step.consumed);
+    in_.PutBack(step.unread, step.unread_len);
+    crc_ = Crc32(crc_, out + produced, step.produced);
+    length_ += step.produced;
+    produced += step.produced;
+    switch (step.state) {
+      case InflateStep::kMore:
+        if (input_ended && step.produced == 0) return Error{kTruncated};
+        return Status::Ok();
+      case InflateStep::kEnd:
+        in_member_ = false;
+        return ReadTrailer();
+      case InflateStep::kCorrupt:
+        return Error{"flate: corrupt input"};
+      case InflateStep::kNoMemory:
+        return Error{kNoMemory};
+    }
+    return Error{"flate: corrupt input"};
   }
 
   // Drops bytes up to and including the next NUL (a file name or comment).
@@ -148,7 +155,7 @@ class GzipSource final : public ByteSource {
       Status s = in_.Skip(2);
       if (!s.ok()) return s;
     }
-    inflateReset(&z_);
+    inflate_->Reset();
     crc_ = 0;
     length_ = 0;
     return Status::Ok();
@@ -169,18 +176,36 @@ class GzipSource final : public ByteSource {
   }
 
   InputBuffer in_;
-  z_stream z_{};
-  bool initialized_ = false;
+  std::unique_ptr<Inflater> inflate_;
+  Status held_;  // a fault met after output that Read handed on
   bool in_member_ = false;
-  Status held_;  // an error met after output that Read handed on
   uint32_t crc_ = 0;
   uint64_t length_ = 0;
 };
 
 }  // namespace
 
+Result<std::unique_ptr<ByteSource>> NewGzipSourceWith(std::unique_ptr<ByteSource> in,
+                                                      std::unique_ptr<Inflater> inflate) {
+  auto src = std::make_unique<GzipSource>(std::move(in), std::move(inflate));
+  if (Status s = src->Start(); !s.ok()) return s;
+  return std::unique_ptr<ByteSource>(std::move(src));
+}
+
 Result<std::unique_ptr<ByteSource>> NewGzipSource(std::unique_ptr<ByteSource> in) {
-  return NewStartedSource<GzipSource>(std::move(in));
+#ifdef MURVEX_ISAL
+  return NewGzipSourceWith(std::move(in), NewIsalInflater());
+#else
+  return NewGzipSourceWith(std::move(in), NewZlibInflater());
+#endif
+}
+
+const char* GzipInflateName() {
+#ifdef MURVEX_ISAL
+  return "ISA-L " MURVEX_ISAL;
+#else
+  return "zlib " ZLIB_VERSION;
+#endif
 }
 
 }  // namespace murvex::archive

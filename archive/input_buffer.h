@@ -12,12 +12,18 @@ namespace murvex::archive {
 
 class InputBuffer {
  public:
+  // Room in front of the buffered bytes for what PutBack returns.
+  static constexpr size_t kPutBackRoom = 16;
+
   explicit InputBuffer(std::unique_ptr<ByteSource> src, size_t capacity = 256 * 1024)
-      : src_(std::move(src)), buf_(capacity) {}
+      : src_(std::move(src)), buf_(kPutBackRoom + capacity) {}
 
   const uint8_t* data() const { return buf_.data() + pos_; }
   size_t size() const { return end_ - pos_; }
   void Consume(size_t n) { pos_ += n; }
+  // Puts n (at most kPutBackRoom) consumed bytes back in front, as a decoder
+  // that read ahead of its stream's end returns them.
+  void PutBack(const uint8_t* p, size_t n);
 
   // Makes at least min(n, capacity) bytes available unless the stream ends
   // first; returns how many are (0: nothing is left).
@@ -29,7 +35,7 @@ class InputBuffer {
  private:
   std::unique_ptr<ByteSource> src_;
   std::vector<uint8_t> buf_;
-  size_t pos_ = 0, end_ = 0;
+  size_t pos_ = kPutBackRoom, end_ = kPutBackRoom;
 };
 
 // What a decompressor's Read returns when a call that produced `produced`

@@ -56,6 +56,6 @@ option(MURVEX_PACKAGE_TEST "test the Debian package by installing it into this m
 if(MURVEX_TESTS AND MURVEX_PACKAGE_TEST)
   add_test(NAME debian_package
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-      $<IF:$<BOOL:${MURVEX_STATIC}>,ON,OFF>)
+      $<IF:$<BOOL:${MURVEX_STATIC}>,ON,OFF> "${MURVEX_ISAL_VERSION}")
   set_tests_properties(debian_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()

@@ -5,13 +5,15 @@
 # runs only as root, and not where a murvex package is installed already
 # (that one is left alone); it is skipped otherwise (status 77).
 #
-# Usage: package_test.sh BUILD_DIR VERSION STATIC (ON when the program is
-# linked statically)
+# Usage: package_test.sh BUILD_DIR VERSION STATIC [ISAL] (STATIC is ON when
+# the program is linked statically; ISAL the version of libisal's source
+# package when ISA-L is linked in)
 set -uo pipefail
 
 build="$(realpath "$1")"
 version="$2"
 static="$3"
+isal="${4:-}"  # the version of libisal's source package linked in, if any
 skip() { echo "skipped: $*"; exit 77; }
 [[ "$(id -u)" -eq 0 ]] || skip "installing a package needs root"
 command -v apt-get >/dev/null && command -v dpkg-deb >/dev/null || skip "not a Debian system"
@@ -40,6 +42,9 @@ if [[ "$static" == ON ]]; then
   # The libraries linked into the static program are named.
   built_using="$(dpkg-deb -f "$deb" Built-Using)"
   [[ "$built_using" == *"file (= "* ]] || die "Built-Using does not name libmagic's source package: '$built_using'"
+  if [[ -n "$isal" ]]; then
+    [[ "$built_using" == *"libisal (= $isal)"* ]] || die "Built-Using does not name libisal $isal: '$built_using'"
+  fi
 else
   # The dynamic program depends on the packages of its libraries.
   depends="$(dpkg-deb -f "$deb" Depends)"

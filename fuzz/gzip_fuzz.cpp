@@ -1,7 +1,7 @@
-// Fuzzes the gzip reader (our member header and trailer parsing around
-// zlib's raw inflate) against zlib's own gzip decoding of the same bytes:
-// whatever zlib reads as a whole stream of members, ours must read too,
-// byte for byte; where both succeed they agree.
+// Fuzzes the gzip reader (our member header and trailer parsing around the
+// build's raw inflate, ISA-L's or zlib's) against zlib's own gzip decoding
+// of the same bytes: whatever zlib reads as a whole stream of members, ours
+// must read too, byte for byte; where both succeed they agree.
 #include <zlib.h>
 
 #include <algorithm>

@@ -298,7 +298,13 @@ Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view, std::string_v
           out.Write(mime + " compressed file\n");
           return Status::Ok();
         }
-        diaglog::Logf(Level::Info, "creating walker for {}", kind->name);
+        if (kind->wrap == archive::NewGzipSource) {
+          // Which inflate this build has: ISA-L's or zlib's.
+          diaglog::Logf(Level::Info, "creating walker for {} (inflate: {})", kind->name,
+                        archive::GzipInflateName());
+        } else {
+          diaglog::Logf(Level::Info, "creating walker for {}", kind->name);
+        }
         diaglog::Logf(Level::Info, "format specified by archive filename ({}) is: ({})", Safe(path),
                       kind->name);
         return WriteListing(out, *kind, path, budget);

@@ -79,8 +79,12 @@ TEST_F(DispatchTest, FirstMatchingRowBuildsTheWriter) {
 TEST_F(DispatchTest, EveryRowMatchesWhereRe2Finds) {
   // Rows made of plain characters are searched without compiling them; the
   // choice must still be RE2's for every kind of pattern.
-  const char* patterns[] = {"application/x-lz4", "x_y-z/9", "a.c", "text/*", "^image", "json$"};
+  const char* patterns[] = {"application/x-lz4", "x_y-z/9", "a.c", "text/*", "^image", "json$",
+                            "x*", "ab*", "a.*", "ab*c"};
   const char* types[] = {"application/x-lz4",
+                         "a",
+                         "ab",
+                         "xtext/",
                          "application/x-lz4+json",
                          "abc",
                          "a.c",

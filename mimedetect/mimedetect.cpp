@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace murvex::mimedetect {
 namespace {
@@ -17,6 +18,20 @@ std::mutex decMu;
 std::optional<Decoder>& dec() {
   static std::optional<Decoder> d;
   return d;
+}
+
+// The loaded database of the last decoder closed, for the next open of the
+// same path. Loading it again and libmagic's teardown of it (a walk over
+// every entry, through pages that nothing else touches) cost as much as
+// typing the file; the process's exit frees it.
+struct Kept {
+  std::string path;         // of the open decoder's database, or the kept one's
+  magic_t handle = nullptr;  // null while the decoder is open
+};
+
+Kept& kept() {
+  static Kept k;
+  return k;
 }
 
 // magic_error's text lives inside the handle: copy it before the handle is
@@ -71,9 +86,18 @@ Result<Decoder> NewDecoderWithPath(std::string_view db_path, int flags) {
 Status OpenWithPath(std::string_view db_path, int flags) {
   std::lock_guard<std::mutex> lock(decMu);
   if (dec().has_value()) return Error{"cannot open; magic mime db is already open"};
+  Kept& k = kept();
+  if (k.handle != nullptr && k.path == db_path) {
+    Decoder d(std::exchange(k.handle, nullptr));
+    if (magic_setflags(d.db, flags) != 0) return Error{ErrorText(d.db)};
+    dec().emplace(std::move(d));
+    return Status::Ok();
+  }
+  if (k.handle != nullptr) magic_close(std::exchange(k.handle, nullptr));
   Result<Decoder> d = NewDecoderWithPath(db_path, flags);
   if (!d.ok()) return d.status();
   dec().emplace(std::move(d).value());
+  k.path.assign(db_path);
   return Status::Ok();
 }
 
@@ -86,8 +110,13 @@ Result<std::string> TypeByFile(std::string_view path) {
 void Close() {
   std::optional<Decoder>& d = dec();
   if (!d.has_value()) return;
-  d->Close();
+  kept().handle = std::exchange(d->db, nullptr);
   d.reset();
+}
+
+void ForgetDatabase() {
+  std::lock_guard<std::mutex> lock(decMu);
+  if (kept().handle != nullptr) magic_close(std::exchange(kept().handle, nullptr));
 }
 
 int Version() { return magic_version(); }

@@ -10,6 +10,9 @@
 // The process-wide functions keep at most one open Decoder (`dec`), guarded
 // by `decMu` while opening and querying. Close takes no lock and must not
 // race an open or a query; the program calls all of them from one thread.
+// Close keeps the loaded database for the next open of the same path (a run
+// types a file, then may describe it): the database is loaded once per
+// process, and a file that changes on disk afterwards is not read again.
 #pragma once
 
 #include <string>
@@ -44,6 +47,7 @@ class Decoder {
 
  private:
   friend Result<Decoder> NewDecoderWithPath(std::string_view, int);
+  friend Status OpenWithPath(std::string_view, int);
   explicit Decoder(magic_set* handle) : db(handle) {}
 };
 
@@ -53,14 +57,20 @@ class Decoder {
 // fails (the handle is closed then).
 Result<Decoder> NewDecoderWithPath(std::string_view db_path, int flags);
 
-// Opens the process-wide decoder. Error "cannot open; magic mime db is
-// already open" while one is open (that one stays open and usable);
-// otherwise NewDecoderWithPath's error, leaving the detector closed.
+// Opens the process-wide decoder, on the database that the last Close kept
+// when db_path names it. Error "cannot open; magic mime db is already open"
+// while one is open (that one stays open and usable); otherwise
+// NewDecoderWithPath's error, leaving the detector closed.
 Status OpenWithPath(std::string_view db_path, int flags);
 // Queries the process-wide decoder; it must be open (an error otherwise).
 Result<std::string> TypeByFile(std::string_view path);
-// Closes and forgets the process-wide decoder; nothing happens when none is open.
+// Closes the process-wide decoder, keeping its database loaded for the next
+// open; nothing happens when none is open.
 void Close();
+// Frees the database that Close kept, for a run that will not open the
+// detector again (a writer other than the description): the pages it holds
+// would otherwise stay in the run's memory to its end.
+void ForgetDatabase();
 // libmagic's version number (544 for libmagic 5.44). Needs no open decoder.
 int Version();
 

@@ -79,6 +79,37 @@ TEST_F(MimeDetectTest, ReopenWithOtherFlagsAppliesTheNewFlags) {
   EXPECT_EQ(TypeOf(Path("dir")), "directory");
 }
 
+// The database is loaded once: a reopen of the same path after a close
+// takes the loaded one, even when the file has since been spoilt; another
+// path is loaded afresh.
+TEST_F(MimeDetectTest, ReopenOfTheSameDatabaseTakesTheLoadedOne) {
+  const std::string copy = Path("copy.mgc"), other = Path("other.mgc");
+  std::filesystem::copy_file(kDb, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(kDb, other, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(OpenWithPath(copy, kFlagsMimeType).ok());
+  EXPECT_EQ(TypeOf(Path("dir")), "inode/directory");
+  Close();
+  scratch_->Write("copy.mgc", "spoilt");
+  ASSERT_TRUE(OpenWithPath(copy, kFlagsDescription).ok());
+  EXPECT_EQ(TypeOf(Path("dir")), "directory");
+  Close();
+  scratch_->Write("other.mgc", "spoilt");
+  EXPECT_FALSE(OpenWithPath(other, kFlagsMimeType).ok());
+  EXPECT_EQ(TypeOf(Path("dir")), "error: magic mime db is not open");
+  EXPECT_FALSE(OpenWithPath(copy, kFlagsMimeType).ok());  // no longer kept
+}
+
+TEST_F(MimeDetectTest, ForgottenDatabaseIsLoadedAgain) {
+  const std::string copy = Path("forgotten.mgc");
+  std::filesystem::copy_file(kDb, copy, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(OpenWithPath(copy, kFlagsMimeType).ok());
+  Close();
+  ForgetDatabase();
+  scratch_->Write("forgotten.mgc", "spoilt");
+  EXPECT_FALSE(OpenWithPath(copy, kFlagsMimeType).ok());
+  ForgetDatabase();  // with nothing kept: nothing happens
+}
+
 TEST_F(MimeDetectTest, EmptyDbPathLoadsTheDefaultDatabase) {
   ASSERT_TRUE(OpenWithPath("", kFlagsMimeType).ok());
   EXPECT_EQ(TypeOf(Path("empty")), "inode/x-empty");

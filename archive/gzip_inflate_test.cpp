@@ -1,0 +1,202 @@
+// The gzip reader over each inflate that the build has (zlib's always,
+// ISA-L's where it was built): the same bytes and the same verdict for
+// joined, cut and damaged streams of every block type, fed in pieces down to
+// one byte, and ISA-L checked against zlib on streams damaged at random.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/inflater.h"
+#include "archive/testing/memory_source.h"
+
+namespace murvex::archive {
+namespace {
+
+using testing::MemorySource;
+
+struct Inflate {
+  const char* name;
+  std::unique_ptr<Inflater> (*make)();
+};
+
+const Inflate kInflates[] = {
+    {"zlib", NewZlibInflater},
+#ifdef MURVEX_ISAL
+    {"ISA-L", NewIsalInflater},
+#endif
+};
+
+// What a reader hands on: every byte until the end or the first error, and
+// that error ("" at a clean end).
+struct Outcome {
+  std::string bytes;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << o.bytes.size() << " bytes, error \"" << o.error << "\"";
+}
+
+Outcome Drain(const Inflate& inflate, std::string gz, size_t piece = 1000) {
+  Result<std::unique_ptr<ByteSource>> src =
+      NewGzipSourceWith(std::make_unique<MemorySource>(std::move(gz), piece), inflate.make());
+  if (!src.ok()) return {"", "setup: " + src.message()};
+  Outcome o;
+  char buf[4096];
+  for (;;) {
+    Result<size_t> got = src.value()->Read(buf, sizeof buf);
+    if (!got.ok()) {
+      o.error = got.message();
+      return o;
+    }
+    if (got.value() == 0) return o;
+    o.bytes.append(buf, got.value());
+  }
+}
+
+// One gzip member of data from zlib's deflate; level 0 gives stored blocks,
+// Z_FIXED fixed Huffman codes.
+std::string Gzip(const std::string& data, int level = 6, int strategy = Z_DEFAULT_STRATEGY) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, strategy), Z_OK);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Text with repeats near and far, as deflate sees in a tarball.
+std::string Text(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    if (s.size() > 100 && rng() % 3 == 0) {
+      const size_t from = rng() % (s.size() - 50);
+      s.append(s, from, 10 + rng() % 40);
+    } else {
+      s += "line " + std::to_string(rng() % 100000) + " of some text\n";
+    }
+  }
+  s.resize(n);
+  return s;
+}
+
+TEST(GzipInflateTest, MembersOfEveryBlockTypeJoinedAndFedInPieces) {
+  const std::string a = Text(70000, 1), b = Text(5000, 2), c = Text(100000, 3);
+  const std::string joined = Gzip(a) + Gzip(b, 0) + Gzip("") + Gzip(c, 9, Z_FIXED) + Gzip(a, 1);
+  const std::string want = a + b + c + a;
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    for (size_t piece : {1, 3, 1000, 1 << 20}) {
+      SCOPED_TRACE(piece);
+      EXPECT_EQ(Drain(inflate, joined, piece), (Outcome{want, ""}));
+    }
+  }
+}
+
+// Every byte that a fault follows is handed on before the fault.
+TEST(GzipInflateTest, BytesBeforeAFaultAreHandedOn) {
+  const std::string a = Text(50000, 4), b = Text(30000, 5);
+  const std::string gz = Gzip(a) + Gzip(b);
+  std::string bad_crc = gz;
+  bad_crc[bad_crc.size() - 8] ^= 1;
+  std::string bad_length = gz;
+  bad_length[bad_length.size() - 1] ^= 1;
+  struct Case {
+    const char* name;
+    std::string gz;
+    Outcome want;
+  } cases[] = {
+      {"trailing junk", gz + "junk", {a + b, "gzip: invalid header"}},
+      {"a second header cut short", gz + "\x1f\x8b\x08\0\0", {a + b, "unexpected EOF"}},
+      {"cut inside the trailer", gz.substr(0, gz.size() - 3), {a + b, "unexpected EOF"}},
+      {"wrong CRC-32", bad_crc, {a + b, "gzip: invalid checksum"}},
+      {"wrong length", bad_length, {a + b, "gzip: invalid checksum"}},
+  };
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (size_t piece : {1, 1000}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(Drain(inflate, c.gz, piece), c.want);
+      }
+    }
+  }
+}
+
+// A stream cut anywhere: a prefix of the data, then "unexpected EOF".
+TEST(GzipInflateTest, CutAnywhere) {
+  const std::string a = Text(20000, 6);
+  const std::string gz = Gzip(a) + Gzip(a, 0);
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    for (size_t cut = 3; cut < gz.size(); cut += 97) {
+      SCOPED_TRACE(cut);
+      const Outcome got = Drain(inflate, gz.substr(0, cut));
+      EXPECT_EQ(got.error, "unexpected EOF");
+      EXPECT_EQ(got.bytes, (a + a).substr(0, got.bytes.size()));
+    }
+  }
+}
+
+#ifdef MURVEX_ISAL
+// ISA-L reads damaged streams as zlib does: the same verdict, the same bytes
+// where both end cleanly, and where both fail the same bytes as far as both
+// go (each finds the fault a few bytes sooner or later than the other, and
+// ISA-L hands on nothing of a read in which it finds one).
+void ExpectAgree(const Outcome& zlib, const Outcome& isal) {
+  EXPECT_EQ(isal.error, zlib.error);
+  if (zlib.error.empty()) {
+    EXPECT_EQ(isal.bytes, zlib.bytes);
+  } else {
+    const size_t common = std::min(isal.bytes.size(), zlib.bytes.size());
+    EXPECT_EQ(isal.bytes.substr(0, common), zlib.bytes.substr(0, common));
+  }
+}
+
+TEST(GzipInflateTest, IsalAgreesWithZlibOnDamage) {
+  std::mt19937 rng(7);
+  const std::string gz = Gzip(Text(30000, 8)) + Gzip(Text(3000, 9), 9, Z_FIXED);
+  int faults = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bad = gz;
+    for (int flips = 1 + rng() % 3; flips > 0; --flips)
+      bad[10 + rng() % (bad.size() - 10)] ^= static_cast<char>(1 << rng() % 8);
+    const Outcome zlib = Drain(kInflates[0], bad);
+    SCOPED_TRACE(round);
+    ExpectAgree(zlib, Drain(kInflates[1], bad));
+    faults += !zlib.error.empty();
+  }
+  EXPECT_GT(faults, 1000);  // the damage was seen, not passed over
+}
+
+// Found by fuzzing: a bad distance after which ISA-L's count of input left
+// is undefined; the reader must not take it (the sanitizers see it if it
+// does).
+TEST(GzipInflateTest, IsalFaultLeavesTheInputAlone) {
+  const unsigned char gz[] = {
+      0x1f, 0x8b, 0x08, 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x0d,
+      0xcd, 0x47, 0x01, 0xc0, 0x30, 0x10, 0x04, 0x2c, 0x21, 0x20, 0x09, 0x13, 0xca, 0xb0, 0x2c,
+      0x39, 0x5c, 0x1e, 0x00, 0x00, 0x00, 0x5a, 0x48, 0xc8, 0x28, 0x1e, 0x00, 0x00, 0x00, 0x5a,
+      0x48, 0xc8, 0x28, 0xa8, 0x68, 0xd0, 0x46, 0x00};
+  const std::string bytes(reinterpret_cast<const char*>(gz), sizeof gz);
+  const Outcome zlib = Drain(kInflates[0], bytes);
+  EXPECT_EQ(zlib.error, "flate: corrupt input");
+  ExpectAgree(zlib, Drain(kInflates[1], bytes));
+}
+#endif
+
+}  // namespace
+}  // namespace murvex::archive
