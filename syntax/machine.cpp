@@ -19,6 +19,8 @@ constexpr int kMaxEmptyRun = 64;
 constexpr int kMaxDepth = 8;
 constexpr uint32_t kOvectorPairs = 128;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
+// A rule that scanned this many bytes for one match is JIT-compiled.
+constexpr size_t kHotScan = 8 * 1024;
 
 }  // namespace
 
@@ -719,6 +721,48 @@ bool Machine::Segment() {
   return pos_ < std::min(seg_end_, len_);
 }
 
+MatchingWork& Work() {
+  static MatchingWork work;
+  return work;
+}
+
+bool Machine::InPieces(const RuleDef& rule) const {
+  // "." is any character but a line feed, and the invalid bytes that end a
+  // segment end the run as they end the match.
+  return rule.fast_kind == FastKind::kRun && rule.pattern_len == 2 &&
+         std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
+         (rule.options & kRuleDotAll) == 0 && def_->actions[rule.action].kind == ActionKind::kToken &&
+         def_->native != NativeKind::kRetype && def_->native != NativeKind::kLuaNames;
+}
+
+size_t Machine::RunEnd(size_t seg_end) const {
+  const size_t stop = std::min(seg_end, pos_ + kRunPiece + 1);
+  const void* nl = std::memchr(text_ + pos_, '\n', stop - pos_);
+  return nl == nullptr ? stop : static_cast<size_t>(static_cast<const char*>(nl) - text_);
+}
+
+Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t seg_end,
+                                   bool open_end) {
+  const RuleDef& rule = def_->rules[run_rule_];
+  const auto type = static_cast<TokenType>(def_->actions[rule.action].token);
+  const size_t end = RunEnd(seg_end);
+  if (end - pos_ > kRunPiece) {
+    // A piece, cut before a character; the run goes on after it.
+    size_t cut = pos_ + kRunPiece;
+    while ((static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
+    Emit(out, type, pos_, cut - pos_, base);
+    pos_ = cut;
+    return Step::kProgress;
+  }
+  if (end == seg_end && open_end) return Step::kNeedMore;  // the run may go on
+  run_rule_ = -1;
+  Emit(out, type, pos_, end - pos_, base);
+  empty_run_ = 0;
+  pos_ = end;
+  if (rule.ops_count != 0) ApplyOps(rule);
+  return Step::kProgress;
+}
+
 Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
@@ -735,10 +779,33 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const bool in_segment = Segment();
   // The segment ends where the subject does (not at an invalid byte): more
   // text may still change a match.
-  const bool open_end = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
-  const size_t seg_end = std::min(seg_end_, len_);
-  if (!in_segment && open_end) return Step::kNeedMore;
-  const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  const bool open_text = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
+  const size_t text_end = std::min(seg_end_, len_);
+  if (!in_segment && open_text) return Step::kNeedMore;
+  if (run_rule_ >= 0 && in_segment) return GoOnWithRun(out, base, text_end, open_text);
+  run_rule_ = -1;
+  // Matches see the subject up to the window's end, which counts as text
+  // still to come (an open end) when the text goes on past it.
+  if (window_at_ != pos_) {
+    window_at_ = pos_;
+    window_ = kFirstWindow;
+  }
+  size_t seg_end;
+  bool open_end, cut;
+  uint32_t flags;
+  auto set_window = [&] {
+    seg_end = text_end;
+    cut = text_end - pos_ > window_;
+    if (cut) {
+      seg_end = pos_ + window_;
+      while (seg_end > pos_ + 1 && (static_cast<unsigned char>(text_[seg_end]) & 0xC0) == 0x80) {
+        --seg_end;
+      }
+    }
+    open_end = cut || open_text;
+    flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  };
+  set_window();
   const std::vector<pcre2_code*>& res = *prepared;
   PCRE2_SIZE ov[2 * kOvectorPairs];
   const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
@@ -750,6 +817,10 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (r == LexerRuntime::kEndOfCandidates) break;
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
+    if (InPieces(rule) && RunEnd(text_end) - pos_ > kRunPiece) {
+      run_rule_ = static_cast<int32_t>(st.rules_first + r);
+      return GoOnWithRun(out, base, text_end, open_text);
+    }
     int rc = -1;
     if (rule.fast_kind != FastKind::kNone) {
       const FastMatch m = MatchFast(r, rule, seg_end, open_end, ov, rc);
@@ -777,11 +848,36 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
           }
         }
       }
+      // A long token matched by a repeated group needs stack in
+      // proportion to its length.
+      while (rc == PCRE2_ERROR_JIT_STACKLIMIT && GrowJitStack(len - at)) {
+        rc = pcre2_jit_match(res[r], subject, len, at, flags, md_, MatchContext());
+      }
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         rc = pcre2_match(res[r], subject, len, at, flags | PCRE2_NO_JIT, md_, MatchContext());
       }
-      if (rc == PCRE2_ERROR_PARTIAL) return Step::kNeedMore;
-      if (rc < 0) continue;  // no match, or a limit reached
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        // The match ran into the end of what it was shown: it is tried
+        // again on more, and what it scanned is work done again.
+        Work().spent += seg_end - pos_;
+        if (seg_end - pos_ >= kHotScan) {
+          // Scanning this far interpreted costs about what compiling costs.
+          rt_->MakeHot(stack_.back(), r, true);
+          rt_->MakeHot(stack_.back(), r, false);
+        }
+        if (!cut) return Step::kNeedMore;
+        window_ *= 2;
+        set_window();
+        --c;  // the same rule again; those before it are decided
+        continue;
+      }
+      if (rc < 0) {
+        // No match, or a limit reached: a limit costs as much work as
+        // reaching it may take, so a rule that reaches one at every
+        // position soon exhausts the budget.
+        if (rc != PCRE2_ERROR_NOMATCH) Work().spent += kLimitWork;
+        continue;
+      }
       // Offsets of the subject, not of the segment.
       const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
       const uint32_t n = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
@@ -851,6 +947,12 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
 
 bool Machine::RunAll(std::vector<Span>& out, size_t base) {
   for (;;) {
+    if (Work().Exhausted()) {
+      // Past the budget the rest is plain text.
+      Emit(out, TokenType::Text, pos_, len_ - pos_, base);
+      pos_ = len_;
+      return true;
+    }
     switch (Run(out, base)) {
       case Step::kProgress:
         break;

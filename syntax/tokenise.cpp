@@ -1,5 +1,7 @@
 #include "syntax/tokenise.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "syntax/machine.h"
@@ -18,7 +20,7 @@ constexpr size_t kCompactAfter = 256 * 1024;
 class Stream final : public TokenStream {
  public:
   Stream(const LexerDef* def, std::unique_ptr<TextSource> source)
-      : def_(def), source_(std::move(source)), machine_(def) {}
+      : def_(def), source_(std::move(source)), machine_(std::make_unique<Machine>(def)) {}
 
   // Reads the first block and, for lexers that need it, the whole text.
   Status Start() {
@@ -27,9 +29,11 @@ class Stream final : public TokenStream {
         if (Status s = ReadMore(); !s.ok()) return s;
       }
       std::string err;
-      if (!LexText(def_, nullptr, 0, buf_.data(), buf_.size(), queue_, 0, 0, err)) {
-        return Error{err};
-      }
+      const uint64_t before = Work().spent;
+      Work().limit = before + Budget();
+      const bool lexed = LexText(def_, nullptr, 0, buf_.data(), buf_.size(), queue_, 0, 0, err);
+      Work().limit = UINT64_MAX;
+      if (!lexed) return Error{err};
       whole_ = true;
       return Status::Ok();
     }
@@ -47,13 +51,20 @@ class Stream final : public TokenStream {
       queue_.clear();
       head_ = 0;
       if (done_ || whole_) return false;
+      if (!plain_ && spent_ > Budget()) ToPlainText();
       Compact();
-      machine_.SetSubject(buf_.data(), buf_.size(), eof_);
-      switch (machine_.Run(queue_, base_)) {
+      machine_->SetSubject(buf_.data(), buf_.size(), eof_);
+      // Nested lexings stop where this text's budget ends.
+      const uint64_t before = Work().spent;
+      Work().limit = plain_ ? UINT64_MAX : before + (Budget() - std::min(Budget(), spent_));
+      const Machine::Step step = machine_->Run(queue_, base_);
+      Work().limit = UINT64_MAX;
+      spent_ += Work().spent - before;
+      switch (step) {
         case Machine::Step::kProgress:
           break;
         case Machine::Step::kNeedMore:
-          if (Status s = ReadMore(); !s.ok()) {
+          if (Status s = ReadAhead(); !s.ok()) {
             status_ = s;
             done_ = true;
           }
@@ -62,7 +73,7 @@ class Stream final : public TokenStream {
           done_ = true;
           break;
         case Machine::Step::kError:
-          status_ = Error{machine_.error()};
+          status_ = Error{machine_->error()};
           done_ = true;
           break;
       }
@@ -76,6 +87,32 @@ class Stream final : public TokenStream {
   Status status() const override { return status_; }
 
  private:
+  uint64_t Budget() const { return kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
+
+  // Gives the rest of the text as plain text, from the machine's position
+  // on; only between tokens.
+  void ToPlainText() {
+    const size_t pos = machine_->pos();
+    buf_.erase(0, pos);
+    base_ += pos;
+    machine_ = std::make_unique<Machine>(FallbackLexer().def);
+    plain_ = true;
+  }
+
+  // Reads more for a machine that needs it: a block, or, when it needs more
+  // again at the same position (a token longer than what was read), as much
+  // again as it had, so that a long token is scanned a few times over, not
+  // once for every block.
+  Status ReadAhead() {
+    const size_t pos = machine_->pos();
+    const size_t ahead = base_ + pos == need_at_ ? 2 * (buf_.size() - pos) : 0;
+    need_at_ = base_ + pos;
+    do {
+      if (Status s = ReadMore(); !s.ok()) return s;
+    } while (!eof_ && buf_.size() - pos < ahead);
+    return Status::Ok();
+  }
+
   Status ReadMore() {
     Result<bool> more = source_->ReadMore(buf_);
     if (!more.ok()) return more.status();
@@ -86,18 +123,21 @@ class Stream final : public TokenStream {
   // Forgets consumed text, keeping what look-behind may need; only between
   // tokens, when no queued token points into the buffer.
   void Compact() {
-    const size_t pos = machine_.pos();
+    const size_t pos = machine_->pos();
     if (pos < kCompactAfter) return;
     size_t cut = pos - kKeepBytes;
     while (cut > 0 && (static_cast<unsigned char>(buf_[cut]) & 0xC0) == 0x80) --cut;
     buf_.erase(0, cut);
     base_ += cut;
-    machine_.Rebase(cut);
+    machine_->Rebase(cut);
   }
 
   const LexerDef* def_;
   std::unique_ptr<TextSource> source_;
-  Machine machine_;
+  std::unique_ptr<Machine> machine_;
+  bool plain_ = false;  // the budget is spent: the machine is the fallback's
+  uint64_t spent_ = 0;  // the matching work of this text so far
+  size_t need_at_ = SIZE_MAX;  // where the machine last needed more text
   std::string buf_;  // the text from offset base_ of the whole
   size_t base_ = 0;
   bool eof_ = false;

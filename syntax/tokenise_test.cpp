@@ -429,7 +429,9 @@ TEST(TokeniseTest, HotRulesAreJitCompiledAndMatchAsBefore) {
   EXPECT_EQ(Lex(tiny.lexer(), text, 1), want);
 
   // A rule that runs away once it is compiled code still counts as no
-  // match: cheap tries make it hot, then catastrophic backtracking.
+  // match: cheap tries make it hot, then catastrophic backtracking. Each
+  // limit reached costs so much of the budget that after a few the rest is
+  // plain text.
   TinyLexer runaway({"root"}, {{0, "(a+)+$", TokenType::Keyword, {}},
                                {0, "a", TokenType::Name, {}},
                                {0, "b", TokenType::Text, {}}});
@@ -438,8 +440,10 @@ TEST(TokeniseTest, HotRulesAreJitCompiledAndMatchAsBefore) {
   const std::string slow = hot + std::string(40, 'a') + "b";
   const std::vector<Tok> got = Lex(runaway.lexer(), slow);
   EXPECT_EQ(Joined(got), slow);
-  ASSERT_EQ(got.size(), slow.size());
+  ASSERT_GT(got.size(), hot.size());
   EXPECT_EQ(got[hot.size()], (Tok{TokenType::Name, "a"}));
+  EXPECT_EQ(got.back().type, TokenType::Text);
+  EXPECT_LT(got.size(), slow.size());
   if (jit) {
     EXPECT_GT(JitSize(runaway, 0), 0u);
   }
