@@ -82,7 +82,6 @@ TEST(LongTextTest, ALongTokenKeepsItsTypeAndCostsAFewBytesOfWorkEach) {
 }
 
 TEST(LongTextTest, RulesThatScanAheadAtEveryPositionStopAtTheBudgetAndTheRestIsPlainText) {
-  const std::string line(100000, 'x');
   std::string escapes;
   for (int i = 0; i < 200000; ++i) escapes += "\\/";
   std::string interpolations;
@@ -97,8 +96,6 @@ TEST(LongTextTest, RulesThatScanAheadAtEveryPositionStopAtTheBudgetAndTheRestIsP
       {"S", "x <- \"" + std::string(100000, '\\') + "\n"},
       {"Perl", "$x =~ /" + escapes + "\n"},
       {"Dart", "var x = '''" + interpolations + "\n"},
-      // No line feed ends the last line, which no rule matches then.
-      {"Diff", "--- a\n+++ b\n@@ -1 +1 @@\n-" + line},
   };
   for (const Case& c : cases) {
     const Lexed got = LexCounting(Named(c.lexer), c.text, TextSource::kBlockSize);
@@ -112,6 +109,44 @@ TEST(LongTextTest, RulesThatScanAheadAtEveryPositionStopAtTheBudgetAndTheRestIsP
     EXPECT_EQ(got.tokens.back().type, TokenType::Text) << c.lexer;
     EXPECT_LT(got.tokens.size(), 2000u) << c.lexer;
   }
+}
+
+TEST(LongTextTest, ALastLineWithoutLineFeedIsLexedAsIfItHadOne) {
+  // As Pygments adds the line feed: a rule that needs it matches the last
+  // line too (a diff's line of 100,000 characters would otherwise be an
+  // Error token for each, after a scan to the end), and only the text's own
+  // bytes are given out.
+  struct Case {
+    std::string_view lexer;
+    std::string text;
+  } cases[] = {
+      {"Diff", "--- a\n+++ b\n@@ -1 +1 @@\n-" + std::string(100000, 'x')},
+      {"Python", "x = 1  # no line feed"},
+      {"Bash", "echo \"$x\" \\"},
+      {"YAML", "a:\n  - b"},
+      {"Makefile", "all:\n\techo"},
+      {"C", "#define X 1"},
+      {"Python", ""},
+  };
+  for (const Case& c : cases) {
+    const Lexed got = LexCounting(Named(c.lexer), c.text, 4096);
+    EXPECT_EQ(Joined(got), c.text) << c.lexer;
+    Lexed want = LexCounting(Named(c.lexer), c.text + "\n", 4096);
+    ASSERT_FALSE(want.texts.empty());
+    want.texts.back().pop_back();
+    if (want.texts.back().empty()) {
+      want.texts.pop_back();
+      want.tokens.pop_back();
+    }
+    ASSERT_EQ(got.texts, want.texts) << c.lexer;
+    for (size_t i = 0; i < got.tokens.size(); ++i) {
+      EXPECT_EQ(TokenTypeName(got.tokens[i].type), TokenTypeName(want.tokens[i].type))
+          << c.lexer << " token " << i;
+    }
+  }
+  const Lexed diff = LexCounting(Named("Diff"), cases[0].text, TextSource::kBlockSize);
+  EXPECT_EQ(TokenTypeName(diff.tokens.back().type), TokenTypeName(TokenType::GenericDeleted));
+  EXPECT_LE(diff.work, kWorkPerByte * cases[0].text.size());
 }
 
 TEST(LongTextTest, ALongLineIsReadOnceAndItsFirstBytesComeFirst) {

@@ -47,6 +47,23 @@ class Stream final : public TokenStream {
   }
 
   bool Next(Token& t) override {
+    size_t len = 0;
+    do {
+      if (!Lex()) return false;
+      const Span& s = queue_[head_++];
+      // The line feed added at the end is not the text's.
+      len = std::min(s.len, end_ - std::min(end_, s.start));
+      t.type = s.type;
+      t.text = std::string_view(buf_.data() + (s.start - base_), len);
+    } while (len == 0);
+    return true;
+  }
+
+  Status status() const override { return status_; }
+
+ private:
+  // Lexes until a token is queued; false at the end of the tokens.
+  bool Lex() {
     while (head_ == queue_.size()) {
       queue_.clear();
       head_ = 0;
@@ -78,15 +95,9 @@ class Stream final : public TokenStream {
           break;
       }
     }
-    const Span& s = queue_[head_++];
-    t.type = s.type;
-    t.text = std::string_view(buf_.data() + (s.start - base_), s.len);
     return true;
   }
 
-  Status status() const override { return status_; }
-
- private:
   uint64_t Budget() const { return kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
 
   // Gives the rest of the text as plain text, from the machine's position
@@ -116,7 +127,14 @@ class Stream final : public TokenStream {
   Status ReadMore() {
     Result<bool> more = source_->ReadMore(buf_);
     if (!more.ok()) return more.status();
-    if (!more.value() || source_->AtEnd()) eof_ = true;
+    if (!more.value() || source_->AtEnd()) {
+      eof_ = true;
+      // Lexed as if it ended in a line feed, as Pygments lexes a text
+      // (its ensurenl): a rule that needs the line's end matches the last
+      // line too. The line feed's tokens are not given out.
+      end_ = base_ + buf_.size();
+      if (buf_.empty() || buf_.back() != '\n') buf_.push_back('\n');
+    }
     return Status::Ok();
   }
 
@@ -138,6 +156,7 @@ class Stream final : public TokenStream {
   bool plain_ = false;  // the budget is spent: the machine is the fallback's
   uint64_t spent_ = 0;  // the matching work of this text so far
   size_t need_at_ = SIZE_MAX;  // where the machine last needed more text
+  size_t end_ = SIZE_MAX;      // the text's end, once read to it
   std::string buf_;  // the text from offset base_ of the whole
   size_t base_ = 0;
   bool eof_ = false;
