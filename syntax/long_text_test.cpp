@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "syntax/machine.h"
+#include "syntax/named_lexer.h"
 #include "syntax/tokenise.h"
 
 namespace murvex::syntax {
@@ -38,14 +39,6 @@ std::string Joined(const Lexed& l) {
   std::string s;
   for (const std::string& t : l.texts) s += t;
   return s;
-}
-
-const Lexer& Named(std::string_view name) {
-  for (const Lexer& l : ShippedLexers()) {
-    if (LexerName(l) == name) return l;
-  }
-  ADD_FAILURE() << "no lexer " << name;
-  return FallbackLexer();
 }
 
 uint64_t Budget(size_t bytes) { return kWorkBase + kWorkPerByte * bytes; }

@@ -7,6 +7,7 @@
 
 #include "syntax/lexer_def.h"
 #include "syntax/machine.h"
+#include "syntax/named_lexer.h"
 #include "syntax/native.h"
 #include "syntax/runtime.h"
 
@@ -39,14 +40,6 @@ std::string Joined(const std::vector<Tok>& toks) {
   std::string s;
   for (const Tok& t : toks) s += t.text;
   return s;
-}
-
-const Lexer& Named(std::string_view name) {
-  for (const Lexer& l : ShippedLexers()) {
-    if (LexerName(l) == name) return l;
-  }
-  ADD_FAILURE() << "no lexer " << name;
-  return FallbackLexer();
 }
 
 TEST(TokeniseTest, FallbackGivesTheTextUnchangedAsText) {
