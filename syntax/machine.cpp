@@ -785,24 +785,25 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   if (run_rule_ >= 0 && in_segment) return GoOnWithRun(out, base, text_end, open_text);
   run_rule_ = -1;
   // Matches see the subject up to the window's end, which counts as text
-  // still to come (an open end) when the text goes on past it.
+  // still to come (an open end) when the text goes on past it. So does
+  // the end of a complete text, until a match runs into it (final): one
+  // kind of match, compiled once, serves nearly every match of a text.
   if (window_at_ != pos_) {
     window_at_ = pos_;
     window_ = kFirstWindow;
   }
   size_t seg_end;
-  bool open_end, cut;
+  bool open_end, cut, final = false;
   uint32_t flags;
   auto set_window = [&] {
     seg_end = text_end;
     cut = text_end - pos_ > window_;
     if (cut) {
       seg_end = pos_ + window_;
-      while (seg_end > pos_ + 1 && (static_cast<unsigned char>(text_[seg_end]) & 0xC0) == 0x80) {
-        --seg_end;
-      }
+      // Not inside a character.
+      while ((static_cast<unsigned char>(text_[seg_end]) & 0xC0) == 0x80) --seg_end;
     }
-    open_end = cut || open_text;
+    open_end = cut || open_text || !final;
     flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
   };
   set_window();
@@ -817,10 +818,6 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (r == LexerRuntime::kEndOfCandidates) break;
     if (rt_->AtLineStartOnly(c) && pos_ != seg_start_ && text_[pos_ - 1] != '\n') continue;
     const RuleDef& rule = def_->rules[st.rules_first + r];
-    if (InPieces(rule) && RunEnd(text_end) - pos_ > kRunPiece) {
-      run_rule_ = static_cast<int32_t>(st.rules_first + r);
-      return GoOnWithRun(out, base, text_end, open_text);
-    }
     int rc = -1;
     if (rule.fast_kind != FastKind::kNone) {
       const FastMatch m = MatchFast(r, rule, seg_end, open_end, ov, rc);
@@ -828,6 +825,12 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       VerifyFastMatch(res[r], m, ov, rc, seg_end, flags);
 #endif
       if (m == FastMatch::kNo) continue;
+      // A run that reaches the window's end may be a long line of plain text.
+      if (m == FastMatch::kUndecided && cut && InPieces(rule) &&
+          RunEnd(text_end) - pos_ > kRunPiece) {
+        run_rule_ = static_cast<int32_t>(st.rules_first + r);
+        return GoOnWithRun(out, base, text_end, open_text);
+      }
     }
     if (rc < 0) {
       // Compiled code is entered directly, without pcre2_match's checks of
@@ -860,13 +863,17 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         // The match ran into the end of what it was shown: it is tried
         // again on more, and what it scanned is work done again.
         Work().spent += seg_end - pos_;
-        if (seg_end - pos_ >= kHotScan) {
-          // Scanning this far interpreted costs about what compiling costs.
-          rt_->MakeHot(stack_.back(), r, true);
-          rt_->MakeHot(stack_.back(), r, false);
+        // Scanning this far interpreted costs about what compiling costs.
+        const bool far = seg_end - pos_ >= kHotScan;
+        if (far) rt_->MakeHot(stack_.back(), r, true);
+        if (cut) {
+          window_ *= 2;
+        } else if (open_text) {
+          return Step::kNeedMore;
+        } else {
+          final = true;  // the end of the text: the match is decided there
+          if (far) rt_->MakeHot(stack_.back(), r, false);
         }
-        if (!cut) return Step::kNeedMore;
-        window_ *= 2;
         set_window();
         --c;  // the same rule again; those before it are decided
         continue;

@@ -20,7 +20,14 @@ constexpr size_t kCompactAfter = 256 * 1024;
 class Stream final : public TokenStream {
  public:
   Stream(const LexerDef* def, std::unique_ptr<TextSource> source)
-      : def_(def), source_(std::move(source)), machine_(std::make_unique<Machine>(def)) {}
+      : def_(def),
+        source_(std::move(source)),
+        machine_(std::make_unique<Machine>(def)),
+        work_start_(Work().spent) {
+    SetBudget();
+  }
+  // The budget is this stream's while it lives; nested lexings stop at it.
+  ~Stream() override { Work().limit = UINT64_MAX; }
 
   // Reads the first block and, for lexers that need it, the whole text.
   Status Start() {
@@ -29,11 +36,9 @@ class Stream final : public TokenStream {
         if (Status s = ReadMore(); !s.ok()) return s;
       }
       std::string err;
-      const uint64_t before = Work().spent;
-      Work().limit = before + Budget();
-      const bool lexed = LexText(def_, nullptr, 0, buf_.data(), buf_.size(), queue_, 0, 0, err);
-      Work().limit = UINT64_MAX;
-      if (!lexed) return Error{err};
+      if (!LexText(def_, nullptr, 0, buf_.data(), buf_.size(), queue_, 0, 0, err)) {
+        return Error{err};
+      }
       whole_ = true;
       return Status::Ok();
     }
@@ -68,16 +73,10 @@ class Stream final : public TokenStream {
       queue_.clear();
       head_ = 0;
       if (done_ || whole_) return false;
-      if (!plain_ && spent_ > Budget()) ToPlainText();
+      if (!plain_ && Work().Exhausted()) ToPlainText();
       Compact();
       machine_->SetSubject(buf_.data(), buf_.size(), eof_);
-      // Nested lexings stop where this text's budget ends.
-      const uint64_t before = Work().spent;
-      Work().limit = plain_ ? UINT64_MAX : before + (Budget() - std::min(Budget(), spent_));
-      const Machine::Step step = machine_->Run(queue_, base_);
-      Work().limit = UINT64_MAX;
-      spent_ += Work().spent - before;
-      switch (step) {
+      switch (machine_->Run(queue_, base_)) {
         case Machine::Step::kProgress:
           break;
         case Machine::Step::kNeedMore:
@@ -98,7 +97,8 @@ class Stream final : public TokenStream {
     return true;
   }
 
-  uint64_t Budget() const { return kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
+  // The limit of Work() for the text read so far.
+  void SetBudget() { Work().limit = work_start_ + kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
 
   // Gives the rest of the text as plain text, from the machine's position
   // on; only between tokens.
@@ -127,6 +127,7 @@ class Stream final : public TokenStream {
   Status ReadMore() {
     Result<bool> more = source_->ReadMore(buf_);
     if (!more.ok()) return more.status();
+    SetBudget();
     if (!more.value() || source_->AtEnd()) {
       eof_ = true;
       // Lexed as if it ended in a line feed, as Pygments lexes a text
@@ -154,7 +155,7 @@ class Stream final : public TokenStream {
   std::unique_ptr<TextSource> source_;
   std::unique_ptr<Machine> machine_;
   bool plain_ = false;  // the budget is spent: the machine is the fallback's
-  uint64_t spent_ = 0;  // the matching work of this text so far
+  uint64_t work_start_;  // Work().spent when the stream began
   size_t need_at_ = SIZE_MAX;  // where the machine last needed more text
   size_t end_ = SIZE_MAX;      // the text's end, once read to it
   std::string buf_;  // the text from offset base_ of the whole
