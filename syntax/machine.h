@@ -27,10 +27,11 @@ struct Span {
 // that had to be tried again on more text charges what it had scanned, and
 // one that ran into a PCRE2 limit charges kLimitWork. Ordinary text costs a
 // few bytes of work for each byte; a rule that scans far ahead at every
-// position (quadratic in the length of a line) costs far more. The lexer
-// that drives a machine gives it a limit that grows with the text read
-// (tokenise.cpp); a machine lexing a complete text past the limit gives the
-// rest as Text.
+// position (quadratic in the length of a line) costs far more. The token
+// stream that drives a machine (one stream at a time) sets a limit that
+// grows with the text it has read (tokenise.h) and gives the rest of its
+// text as plain text past it; a machine lexing a complete text for another
+// (using(), a delegated region) gives the rest of that text as Text.
 struct MatchingWork {
   uint64_t spent = 0;
   uint64_t limit = UINT64_MAX;
