@@ -8,7 +8,9 @@
 // UB faults, with the engine's match limits on: the token texts, in order,
 // are exactly the text with its line endings made LF, no token is empty,
 // the stream ends without an error, and the tokens are those of the text
-// read in one block (where the window never runs short).
+// read in one block (where the window never runs short), unless either
+// reading spent its work budget: the budget grows with what has been read,
+// so a hostile text turns plain at a point that depends on the blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "syntax/lexer.h"
+#include "syntax/machine.h"
 #include "syntax/tokenise.h"
 
 namespace {
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t block = 1 + size_t{data[2]} * 97;
   const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
   // The tokens of the text read in blocks of size, as type and length.
-  auto lex = [&](size_t size, std::string& joined) {
+  auto lex = [&](size_t size, std::string& joined, bool& spent) {
     std::vector<std::pair<TokenType, size_t>> tokens;
     auto stream = Tokenise(lexer, TextSource::FromString(text, size));
     Check(stream.ok());
@@ -59,11 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tokens.emplace_back(t.type, t.text.size());
     }
     Check(stream.value()->status().ok());
+    spent = Work().Exhausted();  // while the stream, whose budget it is, lives
     return tokens;
   };
   std::string joined, whole;
-  const auto tokens = lex(block, joined);
+  bool spent = false, spent_whole = false;
+  const auto tokens = lex(block, joined, spent);
   Check(joined == Normalised(text));
-  Check(tokens == lex(text.size() + 1, whole));
+  const auto tokens_whole = lex(text.size() + 1, whole, spent_whole);
+  Check(whole == joined);
+  Check(spent || spent_whole || tokens == tokens_whole);
   return 0;
 }

@@ -19,6 +19,8 @@ constexpr int kMaxEmptyRun = 64;
 constexpr int kMaxDepth = 8;
 constexpr uint32_t kOvectorPairs = 128;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
+// A rule that scanned this many bytes for one match is JIT-compiled.
+constexpr size_t kHotScan = 8 * 1024;
 
 // Whether a rule with action a hands its match to another lexer (or to a
 // callback that does): such a match is a region of any length, so it sees
@@ -752,6 +754,48 @@ bool Machine::Segment() {
   return pos_ < std::min(seg_end_, len_);
 }
 
+MatchingWork& Work() {
+  static MatchingWork work;
+  return work;
+}
+
+bool Machine::InPieces(const RuleDef& rule) const {
+  // "." is any character but a line feed, and the invalid bytes that end a
+  // segment end the run as they end the match.
+  return rule.fast_kind == FastKind::kRun && rule.pattern_len == 2 &&
+         std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
+         (rule.options & kRuleDotAll) == 0 && def_->actions[rule.action].kind == ActionKind::kToken &&
+         def_->native != NativeKind::kRetype && def_->native != NativeKind::kLuaNames;
+}
+
+size_t Machine::RunEnd(size_t seg_end) const {
+  const size_t stop = std::min(seg_end, pos_ + kRunPiece + 1);
+  const void* nl = std::memchr(text_ + pos_, '\n', stop - pos_);
+  return nl == nullptr ? stop : static_cast<size_t>(static_cast<const char*>(nl) - text_);
+}
+
+Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t seg_end,
+                                   bool open_end) {
+  const RuleDef& rule = def_->rules[run_rule_];
+  const auto type = static_cast<TokenType>(def_->actions[rule.action].token);
+  const size_t end = RunEnd(seg_end);
+  if (end - pos_ > kRunPiece) {
+    // A piece, cut before a character; the run goes on after it.
+    size_t cut = pos_ + kRunPiece;
+    while ((static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
+    Emit(out, type, pos_, cut - pos_, base);
+    pos_ = cut;
+    return Step::kProgress;
+  }
+  if (end == seg_end && open_end) return Step::kNeedMore;  // the run may go on
+  run_rule_ = -1;
+  Emit(out, type, pos_, end - pos_, base);
+  empty_run_ = 0;
+  pos_ = end;
+  if (rule.ops_count != 0) ApplyOps(rule);
+  return Step::kProgress;
+}
+
 Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
@@ -768,10 +812,34 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
   const bool in_segment = Segment();
   // The segment ends where the subject does (not at an invalid byte): more
   // text may still change a match.
-  const bool open_end = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
-  const size_t seg_end = std::min(seg_end_, len_);
-  if (!in_segment && open_end) return Step::kNeedMore;
-  const uint32_t flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  const bool open_text = !complete_ && !(seg_invalid_ && seg_end_ <= len_);
+  const size_t text_end = std::min(seg_end_, len_);
+  if (!in_segment && open_text) return Step::kNeedMore;
+  if (run_rule_ >= 0 && in_segment) return GoOnWithRun(out, base, text_end, open_text);
+  run_rule_ = -1;
+  // Matches see the subject up to the window's end, which counts as text
+  // still to come (an open end) when the text goes on past it. So does
+  // the end of a complete text, until a match runs into it (final): one
+  // kind of match, compiled once, serves nearly every match of a text.
+  if (window_at_ != pos_) {
+    window_at_ = pos_;
+    window_ = kFirstWindow;
+  }
+  size_t seg_end;
+  bool open_end, cut, final = false;
+  uint32_t flags;
+  auto set_window = [&] {
+    seg_end = text_end;
+    cut = text_end - pos_ > window_;
+    if (cut) {
+      seg_end = pos_ + window_;
+      // Not inside a character.
+      while ((static_cast<unsigned char>(text_[seg_end]) & 0xC0) == 0x80) --seg_end;
+    }
+    open_end = cut || open_text || !final;
+    flags = PCRE2_NO_UTF_CHECK | (open_end ? PCRE2_PARTIAL_HARD : 0);
+  };
+  set_window();
   const std::vector<pcre2_code*>& res = *prepared;
   PCRE2_SIZE ov[2 * kOvectorPairs];
   const auto here = static_cast<unsigned char>(in_segment ? text_[pos_] : 0);
@@ -803,6 +871,12 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       VerifyFastMatch(res[r], m, ov, rc, rule_end, rule_flags);
 #endif
       if (m == FastMatch::kNo) continue;
+      // A run that reaches the window's end may be a long line of plain text.
+      if (m == FastMatch::kUndecided && cut && InPieces(rule) &&
+          RunEnd(text_end) - pos_ > kRunPiece) {
+        run_rule_ = static_cast<int32_t>(st.rules_first + r);
+        return GoOnWithRun(out, base, text_end, open_text);
+      }
     }
     if (rc < 0) {
       // Compiled code is entered directly, without pcre2_match's checks of
@@ -823,11 +897,15 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
           }
         }
       }
+      // A long token matched by a repeated group needs stack in
+      // proportion to its length.
+      while (rc == PCRE2_ERROR_JIT_STACKLIMIT && GrowJitStack(len - at)) {
+        rc = pcre2_jit_match(res[r], subject, len, at, rule_flags, md_, MatchContext());
+      }
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         rc = pcre2_match(res[r], subject, len, at, rule_flags | PCRE2_NO_JIT, md_, MatchContext());
       }
-      if (rc == PCRE2_ERROR_PARTIAL) {
-        if (!capped) return Step::kNeedMore;
+      if (rc == PCRE2_ERROR_PARTIAL && capped) {
         const ActionDef& action = def_->actions[rule.action];
         if (action.kind != ActionKind::kUsing) continue;
         const auto* nl = static_cast<const char*>(memrchr(text_ + pos_, '\n', rule_end - pos_));
@@ -841,7 +919,32 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         pos_ = end;
         return Step::kProgress;
       }
-      if (rc < 0) continue;  // no match, or a limit reached
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        // The match ran into the end of what it was shown: it is tried
+        // again on more, and what it scanned is work done again.
+        Work().spent += seg_end - pos_;
+        // Scanning this far interpreted costs about what compiling costs.
+        const bool far = seg_end - pos_ >= kHotScan;
+        if (far) rt_->MakeHot(stack_.back(), r, true);
+        if (cut) {
+          window_ *= 2;
+        } else if (open_text) {
+          return Step::kNeedMore;
+        } else {
+          final = true;  // the end of the text: the match is decided there
+          if (far) rt_->MakeHot(stack_.back(), r, false);
+        }
+        set_window();
+        --c;  // the same rule again; those before it are decided
+        continue;
+      }
+      if (rc < 0) {
+        // No match, or a limit reached: a limit costs as much work as
+        // reaching it may take, so a rule that reaches one at every
+        // position soon exhausts the budget.
+        if (rc != PCRE2_ERROR_NOMATCH) Work().spent += kLimitWork;
+        continue;
+      }
       // Offsets of the subject, not of the segment.
       const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md_);
       const uint32_t n = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);

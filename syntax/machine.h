@@ -19,6 +19,23 @@
 
 namespace murvex::syntax {
 
+// The matching work of every machine of the run, in bytes scanned: a match
+// that had to be tried again on more text charges what it had scanned, and
+// one that ran into a PCRE2 limit charges kLimitWork. Ordinary text costs a
+// few bytes of work for each byte; a rule that scans far ahead at every
+// position (quadratic in the length of a line) costs far more. The token
+// stream that drives a machine (one stream at a time) sets a limit that
+// grows with the text it has read (tokenise.h) and gives the rest of its
+// text as plain text past it; a machine lexing a complete text for another
+// (using(), a delegated region) gives the rest of that text as Text.
+struct MatchingWork {
+  uint64_t spent = 0;
+  uint64_t limit = UINT64_MAX;
+  bool Exhausted() const { return spent > limit; }
+};
+MatchingWork& Work();
+inline constexpr uint64_t kLimitWork = 2u << 20;
+
 class Machine final : public StreamLexer {
  public:
   // A machine for def starting with the state stack [root] (or the states
@@ -37,6 +54,7 @@ class Machine final : public StreamLexer {
   // Moves the subject's origin forward by n bytes (text before it forgotten).
   void Rebase(size_t n) override {
     pos_ -= n;
+    window_at_ = window_at_ >= n ? window_at_ - n : 0;
     seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
     seg_end_ -= n;
   }
@@ -68,6 +86,25 @@ class Machine final : public StreamLexer {
   LexerRuntime* rt_;
   int depth_;
   std::vector<uint16_t> stack_;
+  // How much of the subject from pos_ a match is shown: a match that runs
+  // into that end is tried again on twice as much, so that a rule that
+  // scans far ahead charges what it scanned (Work()). window_at_ is the
+  // position it was grown for.
+  static constexpr size_t kFirstWindow = 512;
+  size_t window_ = kFirstWindow;
+  size_t window_at_ = 0;
+  // A run of ".+" longer than kRunPiece is given in pieces of that many
+  // bytes, so that the first bytes of a long line come out before its end
+  // is read; run_rule_ is the rule being continued (of the top state), or -1.
+  static constexpr size_t kRunPiece = 64 * 1024;
+  int32_t run_rule_ = -1;
+  // Goes on with the run of run_rule_ from pos_ (in the segment).
+  Step GoOnWithRun(std::vector<Span>& out, size_t base, size_t seg_end, bool open_end);
+  // Whether rule (of the top state) is a run of ".+" that may come in pieces.
+  bool InPieces(const RuleDef& rule) const;
+  // The end of the run of characters other than line feed from pos_, looked
+  // for up to one byte past a piece.
+  size_t RunEnd(size_t seg_end) const;
   const char* text_ = nullptr;
   size_t len_ = 0;
   bool complete_ = true;

@@ -57,7 +57,14 @@ bool LexText(const LexerDef* def, const int16_t* ops, size_t count, const char* 
              std::vector<Span>& out, size_t base, int depth, std::string& err) {
   auto run = [&](StreamLexer& lexer) {
     lexer.SetSubject(text, len, true);
+    const size_t first = out.size();
     for (;;) {
+      if (Work().Exhausted()) {
+        // Past the budget the rest of this text is plain text.
+        const size_t done = out.size() > first ? out.back().start + out.back().len : base;
+        if (done < base + len) out.push_back({TokenType::Text, done, base + len - done});
+        return true;
+      }
       switch (lexer.Run(out, base)) {
         case StreamLexer::Step::kProgress:
           break;

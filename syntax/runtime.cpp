@@ -101,16 +101,35 @@ pcre2_match_context* FirstTryContext() {
 
 namespace {
 // Deep recursions of JIT-compiled patterns need more than the default
-// 32 KiB of stack; a match that still runs out is retried without JIT.
+// 32 KiB of stack, and a long token matched by a repeated group (a string
+// of a hundred kilobytes) needs stack in proportion to its length: the
+// stack starts at 4 MiB and grows when a match runs out of it (GrowJitStack).
+// Only the pages a match touches are ever mapped.
+constexpr size_t kJitStackStart = 4 * 1024 * 1024;
+pcre2_jit_stack* jit_stack = nullptr;
+size_t jit_stack_size = 0;
+
 void AssignJitStack() {
-  static pcre2_jit_stack* stack = [] {
-    pcre2_jit_stack* st = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
-    pcre2_jit_stack_assign(MatchContext(), nullptr, st);
-    return st;
-  }();
-  (void)stack;
+  if (jit_stack != nullptr) return;
+  jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackStart, nullptr);
+  jit_stack_size = kJitStackStart;
+  pcre2_jit_stack_assign(MatchContext(), nullptr, jit_stack);
 }
 }  // namespace
+
+bool GrowJitStack(size_t len) {
+  AssignJitStack();
+  const size_t allowed = std::max(kJitStackStart, std::min(kJitStackPerByte * len, kJitStackMost));
+  if (jit_stack_size >= allowed) return false;
+  const size_t size = std::min(allowed, 2 * jit_stack_size);
+  pcre2_jit_stack* grown = pcre2_jit_stack_create(32 * 1024, size, nullptr);
+  if (grown == nullptr) return false;
+  pcre2_jit_stack_assign(MatchContext(), nullptr, grown);
+  pcre2_jit_stack_free(jit_stack);
+  jit_stack = grown;
+  jit_stack_size = size;
+  return true;
+}
 
 void LexerRuntime::MakeHot(size_t s, size_t r, bool partial) {
   AssignJitStack();

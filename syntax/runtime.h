@@ -160,6 +160,15 @@ class LexerRuntime {
 // heap limits (a rule that hits one counts as not matching), and a JIT stack
 // once JIT is on.
 pcre2_match_context* MatchContext();
+// Grows the JIT stack of MatchContext() for a match that ran out of it on a
+// subject of len bytes from its start position: true when it grew, so that
+// the match is worth trying again; false when it already is as large as
+// such a subject may have (kJitStackPerByte for each byte, kJitStackMost in
+// all), or no larger stack could be made.
+bool GrowJitStack(size_t len);
+inline constexpr size_t kJitStackPerByte = 64;
+inline constexpr size_t kJitStackMost = size_t{1} << 30;
+
 // The same limits, but a heap of only the interpreter's first block of
 // backtracking frames, for a first, interpreted try of a pattern that is not
 // compiled yet. A match that needs more (a long run of backtracking points,

@@ -25,6 +25,7 @@ Result<std::unique_ptr<TextSource>> TextSource::Open(std::string_view path) {
   std::unique_ptr<TextSource> src(new TextSource(fd, std::move(p)));
   struct stat st;
   src->regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (src->regular_ && st.st_size > 0) src->unread_ = static_cast<size_t>(st.st_size);
   if (Status s = src->Fill(); !s.ok()) return s;
   return src;
 }
@@ -56,10 +57,11 @@ Status TextSource::Fill() {
   if (eof_) return Status::Ok();
   pending_.resize(kBlockSize);
   char* block = pending_.data();
+  const size_t want = std::min(kBlockSize, unread_);
   size_t len = 0;
-  bool end = false;
-  while (len < kBlockSize) {
-    const ssize_t n = read(fd_, block + len, kBlockSize - len);
+  bool end = want == 0;
+  while (len < want) {
+    const ssize_t n = read(fd_, block + len, want - len);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       pending_.clear();
@@ -72,6 +74,10 @@ Status TextSource::Fill() {
     }
     len += static_cast<size_t>(n);
     if (!regular_) break;
+  }
+  if (unread_ != SIZE_MAX) {
+    unread_ -= len;
+    end = end || unread_ == 0;
   }
   // CR LF and lone CR become LF; the text only shrinks. A CR that ends the
   // block is an LF at once, and an LF that opens the next block then goes

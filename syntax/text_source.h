@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,10 @@ class TextSource {
   static constexpr size_t kBlockSize = 64 * 1024;
 
   // Opens path for reading and reads its first block, so that a file that
-  // cannot be read (a directory, an I/O error) fails here. Errors:
+  // cannot be read (a directory, an I/O error) fails here. A regular file is
+  // read no further than the size it had when opened, so that one that
+  // another process keeps appending to still ends (one that reports no size,
+  // as procfs files do, is read to its end). Errors:
   // "open PATH: REASON", "read PATH: REASON".
   static Result<std::unique_ptr<TextSource>> Open(std::string_view path);
   // A source over text held in memory; it never fails. It hands the text out
@@ -36,8 +40,8 @@ class TextSource {
   // Appends the next normalised text to out (about one block; never less
   // than one byte before the end). Returns false at the end of the text,
   // with nothing appended. A read error is returned as "read PATH: REASON";
-  // after one, further calls return it again. A file that shrinks or grows
-  // while it is read gives the text as far as reading found it.
+  // after one, further calls return it again. A file that shrinks while it
+  // is read gives the text as far as reading found it.
   Result<bool> ReadMore(std::string& out);
 
   // True once everything has been handed out: the next ReadMore returns
@@ -60,6 +64,7 @@ class TextSource {
   bool skip_lf_ = false;  // the last block read ended in a CR
   bool eof_ = false;
   bool regular_ = false;  // a regular file: read to a full block or its end
+  size_t unread_ = SIZE_MAX;  // bytes of the file left to read, of its size at opening
   std::string error_;
   Status Fill();
 };

@@ -73,7 +73,7 @@ TEST(TextSourceTest, OpenAndReadErrorsNameTheOperationAndPath) {
   EXPECT_EQ(directory.message(), "read " + dir.path() + ": is a directory");
 }
 
-TEST(TextSourceTest, AFileThatShrinksOrGrowsWhileReadGivesWhatReadingFound) {
+TEST(TextSourceTest, AFileThatShrinksWhileReadGivesWhatReadingFoundAndOneThatGrowsItsOldSize) {
   testing::ScratchDir dir("text-source");
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.Write("f", std::string(5 * TextSource::kBlockSize, 'x'));
@@ -84,8 +84,8 @@ TEST(TextSourceTest, AFileThatShrinksOrGrowsWhileReadGivesWhatReadingFound) {
   // The first block was read before the cut; nothing after it.
   EXPECT_EQ(got, std::string(TextSource::kBlockSize, 'x'));
 
-  // A file longer than a block that grows before its end was read: the text
-  // goes on to what was added.
+  // A file longer than a block that grows before its end was read (another
+  // process appending to it): the text ends where the file did when opened.
   const std::string first(TextSource::kBlockSize, 'y');
   const std::string grow = dir.Write("g", first + "start\n");
   auto src2 = TextSource::Open(grow);
@@ -97,7 +97,7 @@ TEST(TextSourceTest, AFileThatShrinksOrGrowsWhileReadGivesWhatReadingFound) {
     fclose(f);
   };
   append(grow, "more\r\n");
-  EXPECT_EQ(ReadAll(*src2.value()), first + "start\nmore\n");
+  EXPECT_EQ(ReadAll(*src2.value()), first + "start\n");
 
   // A short file is read to its end when opened, and is the text it was then.
   const std::string small = dir.Write("h", "start\n");

@@ -8,6 +8,7 @@
 
 #include "syntax/lexer_def.h"
 #include "syntax/machine.h"
+#include "syntax/named_lexer.h"
 #include "syntax/native.h"
 #include "syntax/runtime.h"
 
@@ -40,14 +41,6 @@ std::string Joined(const std::vector<Tok>& toks) {
   std::string s;
   for (const Tok& t : toks) s += t.text;
   return s;
-}
-
-const Lexer& Named(std::string_view name) {
-  for (const Lexer& l : ShippedLexers()) {
-    if (LexerName(l) == name) return l;
-  }
-  ADD_FAILURE() << "no lexer " << name;
-  return FallbackLexer();
 }
 
 TEST(TokeniseTest, FallbackGivesTheTextUnchangedAsText) {
@@ -498,7 +491,9 @@ TEST(TokeniseTest, HotRulesAreJitCompiledAndMatchAsBefore) {
   EXPECT_EQ(Lex(tiny.lexer(), text, 1), want);
 
   // A rule that runs away once it is compiled code still counts as no
-  // match: cheap tries make it hot, then catastrophic backtracking.
+  // match: cheap tries make it hot, then catastrophic backtracking. Each
+  // limit reached costs so much of the budget that after a few the rest is
+  // plain text.
   TinyLexer runaway({"root"}, {{0, "(a+)+$", TokenType::Keyword, {}},
                                {0, "a", TokenType::Name, {}},
                                {0, "b", TokenType::Text, {}}});
@@ -507,8 +502,10 @@ TEST(TokeniseTest, HotRulesAreJitCompiledAndMatchAsBefore) {
   const std::string slow = hot + std::string(40, 'a') + "b";
   const std::vector<Tok> got = Lex(runaway.lexer(), slow);
   EXPECT_EQ(Joined(got), slow);
-  ASSERT_EQ(got.size(), slow.size());
+  ASSERT_GT(got.size(), hot.size());
   EXPECT_EQ(got[hot.size()], (Tok{TokenType::Name, "a"}));
+  EXPECT_EQ(got.back().type, TokenType::Text);
+  EXPECT_LT(got.size(), slow.size());
   if (jit) {
     EXPECT_GT(JitSize(runaway, 0), 0u);
   }
