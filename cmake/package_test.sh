@@ -42,6 +42,7 @@ if [[ "$static" == ON ]]; then
   # The libraries linked into the static program are named.
   built_using="$(dpkg-deb -f "$deb" Built-Using)"
   [[ "$built_using" == *"file (= "* ]] || die "Built-Using does not name libmagic's source package: '$built_using'"
+  [[ "$built_using" == *"fonts-dejavu (= "* ]] || die "Built-Using does not name the svg font's source package: '$built_using'"
   if [[ -n "$isal" ]]; then
     [[ "$built_using" == *"libisal (= $isal)"* ]] || die "Built-Using does not name libisal $isal: '$built_using'"
   fi
