@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "syntax/lexer.h"
-#include "syntax/machine.h"
+#include "syntax/engine/machine.h"
 #include "syntax/tokenise.h"
 
 namespace {

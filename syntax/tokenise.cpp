@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "syntax/lexer.h"
-#include "syntax/machine.h"
-#include "syntax/runtime.h"
-#include "syntax/stream_lexer.h"
+#include "syntax/engine/machine.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/engine/stream_lexer.h"
+#include "syntax/lexers/any_lexer.h"
 
 namespace murvex::syntax {
 namespace {
@@ -26,7 +27,7 @@ class Stream final : public TokenStream {
 
   Status Start() {
     // The first state is prepared now, so that a lexer that cannot be
-    // prepared fails before any output (the native lexers without rules of
+    // prepared fails before any output (the lexers of lexers/ without rules of
     // their own prepare their parts as they meet them).
     if (def_->states[def_->root_state].rules_count == 0) return Status::Ok();
     if (Result<const std::vector<pcre2_code*>*> s = LexerRuntime::For(def_).State(def_->root_state);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
-#include "syntax/machine.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/machine.h"
 #include "syntax/named_lexer.h"
-#include "syntax/native.h"
-#include "syntax/runtime.h"
+#include "syntax/lexers/any_lexer.h"
+#include "syntax/engine/runtime.h"
 
 namespace murvex::syntax {
 namespace {
@@ -220,8 +220,9 @@ TEST(TokeniseTest, TokensOfRealLexers) {
 // The tokens of a whole-text lex, the reference for streaming.
 std::vector<Tok> LexWhole(const Lexer& lexer, const std::string& text) {
   std::vector<Span> spans;
-  std::string err;
-  EXPECT_TRUE(LexText(lexer.def, nullptr, 0, text.data(), text.size(), spans, 0, 0, err)) << err;
+  const Status lexed =
+      AnyLexer().LexText(lexer.def, nullptr, 0, text.data(), text.size(), spans, 0, 0);
+  EXPECT_TRUE(lexed.ok()) << (lexed.ok() ? "" : lexed.message());
   std::vector<Tok> out;
   for (const Span& s : spans) out.push_back({s.type, text.substr(s.start, s.len)});
   return out;

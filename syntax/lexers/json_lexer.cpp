@@ -1,8 +1,8 @@
-#include "syntax/json_lexer.h"
+#include "syntax/lexers/json_lexer.h"
 
 #include <deque>
 
-#include "syntax/machine.h"
+#include "syntax/engine/machine.h"
 
 namespace murvex::syntax {
 namespace {

@@ -4,7 +4,10 @@
 // except that a rule handing its match to another lexer, and a heredoc's
 // body, see at most kMaxLookAhead bytes ahead.
 //
-// Internal to the engine (tokenise.cpp, the native lexers).
+// The machine's rules come from the tables; Pygments' Python callbacks that
+// some rules name are members of it too, defined in lexers/callbacks.cpp.
+//
+// Internal to syntax/ (tokenise.cpp, the lexers of lexers/).
 #pragma once
 
 #include <cstddef>
@@ -12,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
-#include "syntax/runtime.h"
-#include "syntax/stream_lexer.h"
+#include "base/result.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/nest.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/engine/stream_lexer.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -36,12 +41,17 @@ struct MatchingWork {
 MatchingWork& Work();
 inline constexpr uint64_t kLimitWork = 2u << 20;
 
+// The most lexers nested in one another through using() and code blocks;
+// a region deeper than that is Text.
+inline constexpr int kMaxDepth = 8;
+
 class Machine final : public StreamLexer {
  public:
   // A machine for def starting with the state stack [root] (or the states
   // of ops [first, first + count) above root, as using(..., state=) gives).
-  // depth counts nested lexers, to bound using(this) recursion.
-  Machine(const LexerDef* def, int depth = 0);
+  // depth counts nested lexers, to bound using(this) recursion; nest lexes
+  // the regions handed to other lexers.
+  Machine(const LexerDef* def, const Nest& nest, int depth = 0);
   void PushStates(const int16_t* ops, size_t count);
 
   // The subject: text[0, len); positions are offsets into it.
@@ -68,21 +78,23 @@ class Machine final : public StreamLexer {
   void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
     if (len != 0) out.push_back({t, base + start, len});
   }
-  bool EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base,
-                  const PCRE2_SIZE* ov, uint32_t pairs);
-  bool SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
+  Status EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                    size_t base, const PCRE2_SIZE* ov, uint32_t pairs);
+  Status SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
   void ApplyOps(const RuleDef& rule);
-  // A callback of NativeCallback; sets new_pos where it moves the position.
-  bool Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
-              size_t base, size_t& new_pos);
+  // Callback a.lexer (lexers/callbacks.cpp); sets new_pos where it moves
+  // the position.
+  Status RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                     std::vector<Span>& out, size_t base, size_t& new_pos);
   void PopStates(size_t n);
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
   static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
-  // For lexers of NativeKind kRetype and kLuaNames.
+  // For lexers of LexerKind kRetype and kLuaNames.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;
+  const Nest& nest_;
   LexerRuntime* rt_;
   int depth_;
   std::vector<uint16_t> stack_;

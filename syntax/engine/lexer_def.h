@@ -18,13 +18,13 @@ enum class ActionKind : uint8_t {
   kUsing,     // the text is lexed by lexer `lexer` (-1: the same lexer)
               // starting with the states [first, first + count) of ops
   kSkip,      // a bygroups child that gives no token (Pygments' None)
-  kNative,    // callback `lexer` (a NativeCallback) with `token`, flag
+  kCallback,  // callback `lexer` (a Callback) with `token`, flag
               // `first` and second token `count`
 };
 
-// Python callbacks of Pygments lexers that the engine carries natively
-// (machine.cpp).
-enum class NativeCallback : int16_t {
+// Python callbacks of Pygments lexers, carried as our own code
+// (lexers/callbacks.cpp).
+enum class Callback : int16_t {
   kYamlSomething,
   kYamlResetIndent,
   kYamlSaveIndent,
@@ -105,9 +105,11 @@ struct StateDef {
   uint32_t rules_first;  // index into the lexer's rules
 };
 
-// Native behaviour that the tables cannot express, chosen by the generator
-// for lexers whose Pygments class carries Python code.
-enum class NativeKind : uint8_t {
+// What runs a lexer's tables: the machine alone, the machine with our own
+// code for what the tables cannot express, or one of our own lexers
+// (lexers/); chosen by the generator for lexers whose Pygments class
+// carries Python code.
+enum class LexerKind : uint8_t {
   kTable,         // the tables alone
   kRetype,        // table lexing, then names retyped from word sets
   kLuaNames,      // retyping, plus dotted names split around the dot
@@ -134,7 +136,7 @@ struct LexerDef {
   const char* alias_filenames;  // the same for the alias pass
   const char* aliases;          // short names, each ended by '\n' (code blocks name them)
   int32_t priority;
-  NativeKind native;
+  LexerKind kind;
   // Pygments' ExtendedRegexLexer: a rule without action does not move, and
   // the line feed of no rule is Text rather than TextWhitespace.
   bool extended;

@@ -3,16 +3,15 @@
 // their own all take their text in growing windows and give tokens as soon
 // as what follows cannot change them.
 //
-// Internal to the engine (tokenise.cpp and the lexers that nest others).
+// Internal to syntax/ (tokenise.cpp, the machine and the lexers of lexers/).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
+#include "syntax/engine/lexer_def.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -58,11 +57,5 @@ class StreamLexer {
 // rebases lexer to match; only once that much is worth the copying. Call it
 // only between tokens, when no token handed out points into window.
 void CompactWindow(std::string& window, size_t& origin, StreamLexer& lexer);
-
-// A lexer for def from its state stack [root] (or the states of ops
-// [first, first + count) above root, as using(..., state=) gives); depth
-// counts nested lexers, to bound using(this) recursion.
-std::unique_ptr<StreamLexer> NewStreamLexer(const LexerDef* def, const int16_t* ops = nullptr,
-                                            size_t count = 0, int depth = 0);
 
 }  // namespace murvex::syntax

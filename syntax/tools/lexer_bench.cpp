@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "syntax/lexer.h"
-#include "syntax/lexer_def.h"
-#include "syntax/runtime.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/runtime.h"
 #include "syntax/tokenise.h"
 
 namespace murvex::syntax {

@@ -4,8 +4,9 @@
 #include <climits>
 #include <string>
 
-#include "syntax/lexer_def.h"
-#include "syntax/registry.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/tables/registry.h"
+#include "syntax/tables/shipped.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -31,7 +32,7 @@ constexpr LexerDef kFallbackDef = {kFallbackStrings,
                                    "",
                                    "",
                                    0,
-                                   NativeKind::kTable,
+                                   LexerKind::kTable,
                                    false,
                                    -1,
                                    kFallbackStates,
@@ -242,18 +243,6 @@ ptrdiff_t Select(size_t count, PatternsOf patterns_of, std::string_view file_pat
 }
 
 }  // namespace
-
-const Lexer& ShippedLexer(size_t i) {
-  // Made on first use: a run pays for the lexers it uses, and the tables
-  // hold no pointers for the loader to relocate.
-  static Lexer* lexers = new Lexer[kShippedLexerCount]();
-  if (lexers[i].def == nullptr) {
-    auto* def = new LexerDef();
-    MakeShippedDef(i, *def);
-    lexers[i].def = def;
-  }
-  return lexers[i];
-}
 
 const Lexer& SelectLexer(std::string_view file_path) {
   const ptrdiff_t i = Select(

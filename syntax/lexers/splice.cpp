@@ -1,4 +1,4 @@
-#include "syntax/splice.h"
+#include "syntax/lexers/splice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <limits>
 #include <string_view>
 
-#include "syntax/machine.h"
-#include "syntax/native.h"
-#include "syntax/registry.h"
-#include "syntax/runtime.h"
+#include "syntax/engine/machine.h"
+#include "syntax/lexers/strip.h"
+#include "syntax/tables/registry.h"
+#include "syntax/engine/runtime.h"
 
 namespace murvex::syntax {
 namespace {
@@ -39,7 +39,8 @@ class Splicer : public StreamLexer {
   const std::string& error() const override { return error_; }
 
  protected:
-  Splicer(const LexerDef* inner, int depth) : depth_(depth), inner_def_(inner) {}
+  Splicer(const LexerDef* inner, const Nest& nest, int depth)
+      : nest_(nest), depth_(depth), inner_def_(inner) {}
 
   // Takes the next part of the subject, calling Own and Hand for it in
   // order. kNeedMore when a longer window is needed, kEnd at the end of a
@@ -73,6 +74,7 @@ class Splicer : public StreamLexer {
   bool complete_ = false;
   size_t origin_ = 0;  // the offset of text_[0]
   std::string error_;
+  const Nest& nest_;
   int depth_;
   size_t line_ = 0;
   pcre2_match_data* md_ = nullptr;
@@ -119,7 +121,7 @@ class Splicer : public StreamLexer {
 void Splicer::Hand(size_t start, size_t len) {
   if (len == 0) return;
   if (!inner_) {
-    inner_ = NewStreamLexer(inner_def_, nullptr, 0, depth_ + 1);
+    inner_ = nest_.NewLexer(inner_def_, nullptr, 0, depth_ + 1);
     joined_.clear();
     joined_origin_ = 0;
     waited_end_ = kNone;
@@ -272,9 +274,9 @@ bool Splicer::MatchesAtStart(pcre2_code* re, std::string_view line) {
 
 class Delegating final : public Splicer {
  public:
-  Delegating(const LexerDef* def, int depth)
-      : Splicer(ShippedDef(def->root_lexer), depth),
-        language_(NewStreamLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
+  Delegating(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth),
+        language_(nest.NewLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
 
  private:
   Step Take() override {
@@ -300,7 +302,8 @@ class Delegating final : public Splicer {
 
 class Makefile final : public Splicer {
  public:
-  Makefile(const LexerDef* def, int depth) : Splicer(ShippedDef(def->root_lexer), depth) {}
+  Makefile(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth) {}
 
  private:
   Step Take() override {
@@ -332,8 +335,8 @@ class Makefile final : public Splicer {
 
 class ShellSession final : public Splicer {
  public:
-  ShellSession(const LexerDef* def, int depth)
-      : Splicer(ShippedDef(def->root_lexer), depth),
+  ShellSession(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth),
         def_(def),
         ps2_(def->strings + def->states[2].name, def->states[2].name_len),
         bare_continuation_(def->states_count > 3) {}
@@ -406,16 +409,16 @@ class ShellSession final : public Splicer {
 
 }  // namespace
 
-std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, int depth) {
-  return std::make_unique<Delegating>(def, depth);
+std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Delegating>(def, nest, depth);
 }
 
-std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, int depth) {
-  return std::make_unique<Makefile>(def, depth);
+std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Makefile>(def, nest, depth);
 }
 
-std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, int depth) {
-  return std::make_unique<ShellSession>(def, depth);
+std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<ShellSession>(def, nest, depth);
 }
 
 }  // namespace murvex::syntax
