@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "syntax/lexer.h"
 #include "syntax/engine/machine.h"
 #include "syntax/engine/runtime.h"
 #include "syntax/engine/stream_lexer.h"
+#include "syntax/lexer.h"
 #include "syntax/lexers/any_lexer.h"
 
 namespace murvex::syntax {
@@ -65,7 +65,13 @@ class Stream final : public TokenStream {
       // token points into the buffer.
       CompactWindow(buf_, base_, *lexer_);
       lexer_->SetSubject(buf_.data(), buf_.size(), eof_);
-      switch (lexer_->Run(queue_, base_)) {
+      const Result<StreamLexer::Step> step = lexer_->Run(queue_, base_);
+      if (!step.ok()) {
+        status_ = step.status();
+        done_ = true;
+        continue;
+      }
+      switch (step.value()) {
         case StreamLexer::Step::kProgress:
           break;
         case StreamLexer::Step::kNeedMore:
@@ -77,17 +83,15 @@ class Stream final : public TokenStream {
         case StreamLexer::Step::kEnd:
           done_ = true;
           break;
-        case StreamLexer::Step::kError:
-          status_ = Error{lexer_->error()};
-          done_ = true;
-          break;
       }
     }
     return true;
   }
 
   // The limit of Work() for the text read so far.
-  void SetBudget() { Work().limit = work_start_ + kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
+  void SetBudget() {
+    Work().limit = work_start_ + kWorkBase + kWorkPerByte * (base_ + buf_.size());
+  }
 
   // Gives the rest of the text as plain text, from the end of the last
   // token given out; only between tokens.

@@ -91,8 +91,8 @@ Status Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start,
                        base + start, depth_ + 1);
 }
 
-Status Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start,
-                           size_t end, size_t base, const PCRE2_SIZE* ov, uint32_t pairs) {
+Status Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                           size_t base, const PCRE2_SIZE* ov, uint32_t pairs) {
   switch (a.kind) {
     case ActionKind::kNone:
     case ActionKind::kSkip:
@@ -285,8 +285,8 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   return FastMatch::kYes;
 }
 
-Machine::FastMatch Machine::MatchFast(size_t r, const RuleDef& rule, size_t seg_end,
-                                      bool open_end, size_t* ov, int& rc) {
+Machine::FastMatch Machine::MatchFast(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
+                                      size_t* ov, int& rc) {
   uint32_t pairs = 0;
   FastMatch m;
   switch (rule.fast_kind) {
@@ -316,9 +316,9 @@ void Machine::VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* o
                               size_t seg_end, uint32_t flags) {
   if (m == FastMatch::kUndecided) return;
   pcre2_match_data* md = pcre2_match_data_create(kOvectorPairs, nullptr);
-  const int want = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
-                               seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md,
-                               nullptr);
+  const int want =
+      pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_), seg_end - seg_start_,
+                  pos_ - seg_start_, flags | PCRE2_NO_JIT, md, nullptr);
   bool same = m == FastMatch::kNo ? want == PCRE2_ERROR_NOMATCH : want == rc;
   const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md);
   for (int i = 0; same && m == FastMatch::kYes && i < 2 * rc; ++i) {
@@ -500,7 +500,8 @@ bool Machine::InPieces(const RuleDef& rule) const {
   // segment end the run as they end the match.
   return rule.fast_kind == FastKind::kRun && rule.pattern_len == 2 &&
          std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
-         (rule.options & kRuleDotAll) == 0 && def_->actions[rule.action].kind == ActionKind::kToken &&
+         (rule.options & kRuleDotAll) == 0 &&
+         def_->actions[rule.action].kind == ActionKind::kToken &&
          def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames;
 }
 
@@ -532,14 +533,13 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
   return Step::kProgress;
 }
 
-Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
+Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
   if (prepared == nullptr) {
     Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
     if (!state.ok()) {
-      error_ = state.message();
-      return Step::kError;
+      return state.status();
     }
     prepared = state.value();
   }
@@ -648,8 +648,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         const size_t end = nl ? static_cast<size_t>(nl - text_) + 1 : rule_end;
         const size_t first = out.size();
         if (Status s = SubLex(action, out, pos_, end, base); !s.ok()) {
-          error_ = s.message();
-          return Step::kError;
+          return s;
         }
         if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
           Retype(out, first, base);
@@ -700,8 +699,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
       const size_t first = out.size();
       size_t new_pos = pos_;
       if (Status s = RunCallback(action, ov, pairs, out, base, new_pos); !s.ok()) {
-        error_ = s.message();
-        return Step::kError;
+        return s;
       }
       if (heredoc_needs_more_) {
         heredoc_needs_more_ = false;
@@ -734,8 +732,7 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     if (action.kind == ActionKind::kToken) {
       Emit(out, static_cast<TokenType>(action.token), pos_, end - pos_, base);
     } else if (Status s = EmitAction(action, out, pos_, end, base, ov, pairs); !s.ok()) {
-      error_ = s.message();
-      return Step::kError;
+      return s;
     }
     if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
       Retype(out, first, base);

@@ -70,9 +70,8 @@ class Machine final : public StreamLexer {
   }
 
   // One match (or one recovery character) at pos(), its tokens appended to
-  // out with starts offset by base. kError leaves the message in error().
-  Step Run(std::vector<Span>& out, size_t base) override;
-  const std::string& error() const override { return error_; }
+  // out with starts offset by base.
+  Result<Step> Run(std::vector<Span>& out, size_t base) override;
 
  private:
   void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
@@ -145,14 +144,13 @@ class Machine final : public StreamLexer {
 #ifdef MURVEX_VERIFY_FAST_MATCHES
   // The fuzz build's check: a decided fast match is what PCRE2 says of the
   // rule's pattern, match and groups; a disagreement ends the process.
-  void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc,
-                       size_t seg_end, uint32_t flags);
+  void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc, size_t seg_end,
+                       uint32_t flags);
 #endif
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();
   pcre2_match_data* md_ = nullptr;
-  std::string error_;
 
   // YAML's indentation context.
   std::vector<int> indent_stack_;

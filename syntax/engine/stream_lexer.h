@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "syntax/engine/lexer_def.h"
 #include "syntax/token.h"
 
@@ -32,7 +33,7 @@ inline constexpr size_t kMaxLookAhead = 1024 * 1024;
 
 class StreamLexer {
  public:
-  enum class Step { kProgress, kNeedMore, kEnd, kError };
+  enum class Step { kProgress, kNeedMore, kEnd };
 
   virtual ~StreamLexer() = default;
 
@@ -42,14 +43,13 @@ class StreamLexer {
   virtual void SetSubject(const char* text, size_t len, bool complete) = 0;
   // One step, its tokens (any number, in order, covering the text once)
   // appended to out with starts offset by base. kNeedMore: a longer window
-  // is needed to go on; kError leaves the message in error().
-  virtual Step Run(std::vector<Span>& out, size_t base) = 0;
+  // is needed to go on. Fails when a state of a lexer cannot be prepared.
+  virtual Result<Step> Run(std::vector<Span>& out, size_t base) = 0;
   // The first subject offset still needed: no later token starts before it.
   virtual size_t pos() const = 0;
   // Moves the subject's origin forward by n <= pos() bytes (text before it
   // forgotten).
   virtual void Rebase(size_t n) = 0;
-  virtual const std::string& error() const = 0;
 };
 
 // Forgets the text of window (whose first byte is at offset origin of the

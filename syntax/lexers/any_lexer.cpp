@@ -45,15 +45,10 @@ class Any final : public Nest {
           if (done < base + len) out.push_back({TokenType::Text, done, base + len - done});
           return Status::Ok();
         }
-        switch (lexer.Run(out, base)) {
-          case StreamLexer::Step::kProgress:
-            break;
-          case StreamLexer::Step::kEnd:
-          case StreamLexer::Step::kNeedMore:  // cannot happen on a complete subject
-            return Status::Ok();
-          case StreamLexer::Step::kError:
-            return Error{lexer.error()};
-        }
+        const Result<StreamLexer::Step> step = lexer.Run(out, base);
+        if (!step.ok()) return step.status();
+        // kNeedMore cannot happen on a complete subject.
+        if (step.value() != StreamLexer::Step::kProgress) return Status::Ok();
       }
     };
     if (!OfTheMachine(def)) return run(*NewLexer(def, ops, count, depth));

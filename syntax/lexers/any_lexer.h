@@ -22,8 +22,8 @@ const Nest& AnyLexer();
 // A lexer for def from its state stack [root] (or the states of ops
 // [first, first + count) above root); depth counts nested lexers.
 inline std::unique_ptr<StreamLexer> NewStreamLexer(const LexerDef* def,
-                                                   const int16_t* ops = nullptr,
-                                                   size_t count = 0, int depth = 0) {
+                                                   const int16_t* ops = nullptr, size_t count = 0,
+                                                   int depth = 0) {
   return AnyLexer().NewLexer(def, ops, count, depth);
 }
 

@@ -25,8 +25,7 @@ struct Piece {
 // back to where each piece came from (split where a piece ends), starts
 // offset by base. The tokens are in order among themselves.
 Status LexPieces(const Nest& nest, const LexerDef* def, const char* text,
-                 const std::vector<Piece>& pieces, std::vector<Span>& out, size_t base,
-                 int depth) {
+                 const std::vector<Piece>& pieces, std::vector<Span>& out, size_t base, int depth) {
   std::string joined;
   for (const Piece& p : pieces) joined.append(text + p.start, p.len);
   std::vector<Span> spans;
@@ -195,9 +194,9 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
         len_ = g[5][1];
         complete_ = true;  // the line is all there is of it
         for (;;) {
-          const Step step = Run(out, base);
-          if (step == Step::kError) return Error{error_};
-          if (step != Step::kProgress) break;
+          const Result<Step> step = Run(out, base);
+          if (!step.ok()) return step.status();
+          if (step.value() != Step::kProgress) break;
         }
       } else {
         emit_group(TokenType::LiteralStringHeredoc, g[5]);

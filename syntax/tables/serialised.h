@@ -42,7 +42,7 @@ std::span<const uint8_t> SerialisedState(size_t lexer_index, size_t s,
 
 // The same over the serialised data d: empty where d does not begin with
 // kSerialisedMagic or does not hold that state.
-std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index,
-                                           size_t s, const uint8_t** maps = nullptr);
+std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index, size_t s,
+                                           const uint8_t** maps = nullptr);
 
 }  // namespace murvex::syntax

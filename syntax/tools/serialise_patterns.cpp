@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer.h"
 #include "syntax/engine/lexer_def.h"
 #include "syntax/engine/runtime.h"
+#include "syntax/lexer.h"
 #include "syntax/tables/serialised.h"
 
 using namespace murvex::syntax;
