@@ -326,6 +326,12 @@ void Machine::VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* o
   }
   pcre2_match_data_free(md);
   if (!same) __builtin_trap();
+  ++(m == FastMatch::kYes ? VerifiedFastMatches().yes : VerifiedFastMatches().no);
+}
+
+FastMatchChecks& VerifiedFastMatches() {
+  static FastMatchChecks checks;
+  return checks;
 }
 #endif
 

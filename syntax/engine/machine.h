@@ -142,8 +142,9 @@ class Machine final : public StreamLexer {
   FastMatch MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
                           uint32_t& pairs);
 #ifdef MURVEX_VERIFY_FAST_MATCHES
-  // The fuzz build's check: a decided fast match is what PCRE2 says of the
-  // rule's pattern, match and groups; a disagreement ends the process.
+  // The check of the fuzz build and of fast_match_test: a decided fast
+  // match is what PCRE2 says of the rule's pattern, match and groups; a
+  // disagreement ends the process.
   void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc, size_t seg_end,
                        uint32_t flags);
 #endif
@@ -167,6 +168,16 @@ class Machine final : public StreamLexer {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 };
+
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+// The fast matches checked against PCRE2 so far, by whether the engine said
+// yes or no (each one agreed: a disagreement ends the process).
+struct FastMatchChecks {
+  uint64_t yes = 0;
+  uint64_t no = 0;
+};
+FastMatchChecks& VerifiedFastMatches();
+#endif
 
 // The length of the character at text[0, len): its UTF-8 sequence when
 // valid, otherwise 1. 0 when the sequence may continue past len.

@@ -57,7 +57,6 @@ class JsonLexer final : public StreamLexer {
   bool complete_ = false;
   size_t origin_ = 0;
   bool ended_ = false;
-  std::string error_;
 
   bool in_string_ = false, in_escape_ = false, in_whitespace_ = false, in_constant_ = false;
   bool in_number_ = false, in_float_ = false, in_punctuation_ = false;
