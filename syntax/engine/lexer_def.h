@@ -52,7 +52,9 @@ struct ActionDef {
 inline constexpr int16_t kOpPushTop = INT16_MIN;
 
 // Rules that the engine matches without PCRE2 where the text around decides
-// them in ASCII (PCRE2 decides the rest).
+// them in ASCII (PCRE2 decides the rest). The data of each kind is made of
+// the records of syntax/gen/fast_schema.py (fast_data.h in the build tree),
+// which the generator packs and the engine reads.
 enum class FastKind : uint8_t {
   kNone,
   // A list of words (ASCII word characters and spaces) as group 1, then \b;
@@ -64,23 +66,20 @@ enum class FastKind : uint8_t {
   kWordsAfterBoundary,  // \b (every word then begins with a word character)
   // One character of a class, then any number of another (the same for a
   // repeat with +, none for a single character), without groups; the data:
-  // two 128-bit maps of the ASCII characters in each class.
+  // a FastRun.
   kRun,
   // An optional line-start ^, runs of \s or of a class of ASCII literals
   // (each optionally a group, each unable to take what may follow it), then
   // an ASCII opener and anything up to the first ASCII closer after it, as a
-  // group or not; no other groups. The data: line start (0 or 1), the number
-  // of runs, whether the delimited text is a group, 0; for each run, bit 0
-  // its group and bit 1 characters beyond ASCII that may belong to it (\s),
-  // then its most characters (255: no limit) and a 128-bit map of its ASCII
-  // characters; the opener's length and bytes, the closer's length and bytes.
+  // group or not; no other groups. The data: a DelimitedHead, a
+  // DelimitedRun for each run, the opener and the closer.
   kDelimited,
   // One of a few ASCII strings, the first in the pattern's order that the
   // text begins with (ASCII letters in either case for a caseless rule),
   // where every group is a part of the pattern's top-level sequence. The
-  // data: caseless (0 or 1), the number of groups, of strings, 0; for each
-  // string its length, its groups' start and end offsets (a byte each) and
-  // its bytes, lowercased for a caseless rule.
+  // data: a LiteralsHead, then for each string its length, its groups'
+  // start and end offsets (a byte each) and its bytes, lowercased for a
+  // caseless rule.
   kLiterals,
 };
 

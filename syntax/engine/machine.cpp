@@ -1,8 +1,12 @@
 #include "syntax/engine/machine.h"
 
+#include <cstddef>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "syntax/gen/fast_data.h"
 
 #include "syntax/tables/registry.h"
 
@@ -217,15 +221,14 @@ constexpr std::array<bool, 256> kWordBytes = [] {
   return t;
 }();
 bool IsWordByte(unsigned char c) { return kWordBytes[c]; }
-// Whether ASCII character c is in a 128-bit map of the ASCII characters.
-bool InAsciiMap(const uint8_t* map, unsigned char c) { return (map[c / 8] >> (c % 8)) & 1; }
 }  // namespace
 
 Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool open_end,
                                      size_t& end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
-  const auto* first = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  const uint8_t* rest = first + 16;
+  const auto* data = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
+  const uint8_t* first = data + offsetof(FastRun, first);
+  const uint8_t* rest = data + offsetof(FastRun, rest);
   if (s[pos_] >= 0x80) return FastMatch::kUndecided;
   if (!InAsciiMap(first, s[pos_])) return FastMatch::kNo;
   size_t e = pos_ + 1;
@@ -240,28 +243,29 @@ Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool o
 Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, bool open_end,
                                            size_t* ov, uint32_t& pairs) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
-  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  if (d[0] != 0 && pos_ != seg_start_ && s[pos_ - 1] != '\n') return FastMatch::kNo;
-  const uint8_t runs = d[1];
-  const bool whole_group = d[2] != 0;
-  d += 4;
+  const char* d = def_->strings + rule.fast;
+  const auto head = ReadRecord<DelimitedHead>(d);
+  d += sizeof head;
+  if (head.line_start != 0 && pos_ != seg_start_ && s[pos_ - 1] != '\n') return FastMatch::kNo;
   uint32_t group = 1;
   size_t p = pos_;
-  for (uint8_t i = 0; i < runs; ++i, d += 18) {
-    const uint8_t* map = d + 2;
+  for (uint8_t i = 0; i < head.runs; ++i, d += sizeof(DelimitedRun)) {
+    const auto run = ReadRecord<DelimitedRun>(d);
     const size_t start = p;
-    const size_t limit = d[1] == 255 ? seg_end : std::min(seg_end, p + d[1]);
-    while (p < limit && s[p] < 0x80 && InAsciiMap(map, s[p])) ++p;
-    if (p < limit && s[p] >= 0x80 && (d[0] & 2) != 0) return FastMatch::kUndecided;
-    if ((d[0] & 1) != 0) {
+    const size_t limit = run.most == 255 ? seg_end : std::min(seg_end, p + run.most);
+    while (p < limit && s[p] < 0x80 && InAsciiMap(run.chars.bits, s[p])) ++p;
+    if (p < limit && s[p] >= 0x80 && (run.flags & 2) != 0) return FastMatch::kUndecided;
+    if ((run.flags & 1) != 0) {
       ov[2 * group] = start;
       ov[2 * group + 1] = p;
       ++group;
     }
   }
-  const std::string_view opener(reinterpret_cast<const char*>(d + 1), d[0]);
-  d += 1 + d[0];
-  const std::string_view closer(reinterpret_cast<const char*>(d + 1), d[0]);
+  const auto opener_len = ReadRecord<Text>(d);
+  const std::string_view opener(d + sizeof opener_len, opener_len.len);
+  d += sizeof opener_len + opener_len.len;
+  const auto closer_len = ReadRecord<Text>(d);
+  const std::string_view closer(d + sizeof closer_len, closer_len.len);
   const std::string_view rest(text_ + p, seg_end - p);
   // A run cut by the end of the text read so far lands here too.
   if (!rest.starts_with(opener)) {
@@ -274,7 +278,7 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   const size_t at = rest.find(closer, opener.size());
   if (at == std::string_view::npos) return open_end ? FastMatch::kUndecided : FastMatch::kNo;
   const size_t end = p + at + closer.size();
-  if (whole_group) {
+  if (head.group != 0) {
     ov[2 * group] = p;
     ov[2 * group + 1] = end;
     ++group;
@@ -338,17 +342,17 @@ FastMatchChecks& VerifiedFastMatches() {
 Machine::FastMatch Machine::MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end,
                                           size_t* ov, uint32_t& pairs) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_) + pos_;
-  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  const bool caseless = d[0] != 0;
-  const uint8_t groups = d[1];
-  const uint8_t count = d[2];
-  d += 4;
+  const char* d = def_->strings + rule.fast;
+  const auto head = ReadRecord<LiteralsHead>(d);
+  d += sizeof head;
+  const bool caseless = head.caseless != 0;
+  const uint8_t groups = head.groups;
   const size_t avail = seg_end - pos_;
-  for (uint8_t i = 0; i < count; ++i) {
-    const size_t len = d[0];
-    const uint8_t* spans = d + 1;
+  for (uint8_t i = 0; i < head.strings; ++i) {
+    const size_t len = ReadRecord<Text>(d).len;
+    const auto* spans = reinterpret_cast<const uint8_t*>(d + sizeof(Text));
     const uint8_t* want = spans + 2 * groups;
-    d = want + len;
+    d = reinterpret_cast<const char*>(want + len);
     const size_t n = std::min(len, avail);
     size_t k = 0;
     if (caseless) {

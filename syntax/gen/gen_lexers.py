@@ -33,6 +33,7 @@ from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
+import fast_schema
 import pygments_version
 
 try:
@@ -535,7 +536,7 @@ def run_rule(pattern, flags, pcre_pattern, options, pcre):
         lead = chars[min(first)]
         rest = {b for b, n in enumerate(pcre.match_lengths(pcre_pattern, options,
                                                             [lead + c for c in chars])) if n == 2}
-    return ascii_map(first) + ascii_map(rest)
+    return fast_schema.pack('FastRun', first=ascii_map(first), rest=ascii_map(rest))
 
 
 # The ASCII characters of \s; with Unicode properties it also takes
@@ -703,11 +704,13 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
     want = [delimited_engine(spec, s) for s in subjects]
     if pcre.match_spans(pcre_pattern, options, subjects) != want:
         return None
-    data = bytearray([int(line_start), len(prefixes), int(whole_group), 0])
+    pack = fast_schema.pack
+    data = bytearray(pack('DelimitedHead', line_start=int(line_start), runs=len(prefixes),
+                          group=int(whole_group), reserved=0))
     for has_group, chars, beyond, most in prefixes:
-        data += bytes([int(has_group) | (2 if beyond else 0), 255 if most is None else most])
-        data += ascii_map(chars)
-    data += bytes([len(opener)]) + opener + bytes([len(closer)]) + closer
+        data += pack('DelimitedRun', flags=int(has_group) | (2 if beyond else 0),
+                     most=255 if most is None else most, chars=ascii_map(chars))
+    data += pack('Text', len=len(opener)) + opener + pack('Text', len=len(closer)) + closer
     return bytes(data)
 
 
@@ -786,9 +789,10 @@ def literals_rule(pattern, flags, pcre_pattern, options, pcre):
     want = [literals_engine(kept, caseless, t) for t in subjects]
     if pcre.match_spans(pcre_pattern, options, subjects) != want:
         return None
-    data = bytearray([int(caseless), groups, len(kept), 0])
+    data = bytearray(fast_schema.pack('LiteralsHead', caseless=int(caseless), groups=groups,
+                                      strings=len(kept), reserved=0))
     for text, spans in kept:
-        data.append(len(text))
+        data += fast_schema.pack('Text', len=len(text))
         for start, end in spans:
             data += bytes([start, end])
         data += text.lower() if caseless else text
