@@ -1,3 +1,7 @@
+// The engine (syntax/engine/): this machine, which runs a lexer's tables on
+// PCRE2, with the prepared patterns (runtime.h), the interface of every
+// lexer (stream_lexer.h, nest.h) and the work budget below.
+//
 // The lexing machine: Pygments' RegexLexer loop over one subject text. The
 // subject may be the window of a longer text still being read (complete =
 // false); a step that would need text beyond it says so instead of deciding,

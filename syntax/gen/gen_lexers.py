@@ -44,7 +44,7 @@ except ImportError:
 # Option bits of RuleDef.options (syntax/engine/runtime.h).
 RULE_CASELESS, RULE_MULTILINE, RULE_DOTALL, RULE_EXTENDED = 1, 2, 4, 8
 
-# PCRE2 compile options, as the engine uses them (syntax/runtime.cpp).
+# PCRE2 compile options, as the engine uses them (syntax/engine/runtime.cpp).
 PCRE2_CASELESS = 0x00000008
 PCRE2_DOTALL = 0x00000020
 PCRE2_EXTENDED = 0x00000080

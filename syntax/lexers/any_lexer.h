@@ -1,3 +1,7 @@
+// Our own lexers (syntax/lexers/): the counterparts of Pygments' Python
+// code (JSON, the lexers that splice another's tokens into their own, the
+// rules' callbacks), and this, the one place that knows every kind.
+//
 // The lexer of any shipped lexer's tables, whatever its kind: the table
 // machine (engine/machine.h) or one of the lexers of this room (JSON, the
 // lexers that splice another's tokens into their own). It is also the Nest

@@ -1,3 +1,7 @@
+// The tables (syntax/tables/): the shipped lexers that syntax/gen/ writes
+// from Pygments (shipped.h), their choice by file name (lexer.cpp, for
+// syntax/lexer.h) and their patterns compiled at build time (serialised.h).
+//
 // The shipped lexers as the engine and the lexers use them: made from the
 // generated table (tables/shipped.h) on first use, and found by index or by
 // the alias that a code block names.

@@ -1,5 +1,5 @@
 // Patterns compiled at build time: the PCRE2 patterns of every state of
-// every shipped lexer, serialised by syntax/serialise_patterns into the
+// every shipped lexer, serialised by syntax/tools/serialise_patterns into the
 // program image, so that preparing a state decodes bytes instead of
 // compiling its patterns (about a hundred times cheaper).
 //
