@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/engine/machine.h"
 #include "syntax/lexer.h"
-#include "syntax/machine.h"
 #include "syntax/tokenise.h"
 
 namespace {

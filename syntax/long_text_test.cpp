@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/machine.h"
+#include "syntax/engine/machine.h"
 #include "syntax/named_lexer.h"
 #include "syntax/tokenise.h"
 

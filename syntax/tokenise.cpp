@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "syntax/engine/machine.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/engine/stream_lexer.h"
 #include "syntax/lexer.h"
-#include "syntax/machine.h"
-#include "syntax/runtime.h"
-#include "syntax/stream_lexer.h"
+#include "syntax/lexers/any_lexer.h"
 
 namespace murvex::syntax {
 namespace {
@@ -26,7 +27,7 @@ class Stream final : public TokenStream {
 
   Status Start() {
     // The first state is prepared now, so that a lexer that cannot be
-    // prepared fails before any output (the native lexers without rules of
+    // prepared fails before any output (the lexers of lexers/ without rules of
     // their own prepare their parts as they meet them).
     if (def_->states[def_->root_state].rules_count == 0) return Status::Ok();
     if (Result<const std::vector<pcre2_code*>*> s = LexerRuntime::For(def_).State(def_->root_state);
@@ -64,7 +65,13 @@ class Stream final : public TokenStream {
       // token points into the buffer.
       CompactWindow(buf_, base_, *lexer_);
       lexer_->SetSubject(buf_.data(), buf_.size(), eof_);
-      switch (lexer_->Run(queue_, base_)) {
+      const Result<StreamLexer::Step> step = lexer_->Run(queue_, base_);
+      if (!step.ok()) {
+        status_ = step.status();
+        done_ = true;
+        continue;
+      }
+      switch (step.value()) {
         case StreamLexer::Step::kProgress:
           break;
         case StreamLexer::Step::kNeedMore:
@@ -76,17 +83,15 @@ class Stream final : public TokenStream {
         case StreamLexer::Step::kEnd:
           done_ = true;
           break;
-        case StreamLexer::Step::kError:
-          status_ = Error{lexer_->error()};
-          done_ = true;
-          break;
       }
     }
     return true;
   }
 
   // The limit of Work() for the text read so far.
-  void SetBudget() { Work().limit = work_start_ + kWorkBase + kWorkPerByte * (base_ + buf_.size()); }
+  void SetBudget() {
+    Work().limit = work_start_ + kWorkBase + kWorkPerByte * (base_ + buf_.size());
+  }
 
   // Gives the rest of the text as plain text, from the end of the last
   // token given out; only between tokens.

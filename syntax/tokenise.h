@@ -1,4 +1,7 @@
-// Tokenising a text with a lexer.
+// Tokenising a text with a lexer: the highlighter's front door, with
+// lexer.h (choosing a lexer), token.h and text_source.h. Behind it, engine/
+// runs lexers, lexers/ holds our own, tables/ the shipped lexers' tables,
+// format/ writes tokens out and tools/ the programs built around them.
 #pragma once
 
 #include <cstdint>

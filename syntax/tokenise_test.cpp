@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
-#include "syntax/machine.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/machine.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/lexers/any_lexer.h"
 #include "syntax/named_lexer.h"
-#include "syntax/native.h"
-#include "syntax/runtime.h"
 
 namespace murvex::syntax {
 namespace {
@@ -220,8 +220,9 @@ TEST(TokeniseTest, TokensOfRealLexers) {
 // The tokens of a whole-text lex, the reference for streaming.
 std::vector<Tok> LexWhole(const Lexer& lexer, const std::string& text) {
   std::vector<Span> spans;
-  std::string err;
-  EXPECT_TRUE(LexText(lexer.def, nullptr, 0, text.data(), text.size(), spans, 0, 0, err)) << err;
+  const Status lexed =
+      AnyLexer().LexText(lexer.def, nullptr, 0, text.data(), text.size(), spans, 0, 0);
+  EXPECT_TRUE(lexed.ok()) << (lexed.ok() ? "" : lexed.message());
   std::vector<Tok> out;
   for (const Span& s : spans) out.push_back({s.type, text.substr(s.start, s.len)});
   return out;
@@ -517,6 +518,36 @@ TEST(TokeniseTest, ALexerThatCannotBePreparedIsAnError) {
   ASSERT_FALSE(stream.ok());
   EXPECT_EQ(stream.message().rfind("the lexer cannot be prepared: tiny state root rule 1: ", 0), 0u)
       << stream.message();
+}
+
+// A state that cannot be prepared, met after the first tokens (pushed by a
+// rule, or the state of a region handed to a nested lexer through using()),
+// ends the stream with its error after the tokens before it.
+TEST(TokeniseTest, AStateThatCannotBePreparedLaterEndsTheStreamWithItsError) {
+  TinyLexer pushed({"root", "broken"},
+                   {{0, "a", TokenType::Keyword, {1}}, {1, "(unclosed", TokenType::Name, {}}});
+  TinyLexer nested({"root", "broken"}, {{0, "a", TokenType::Keyword, {}},
+                                        {0, "b+", TokenType::Keyword, {}},
+                                        {1, "(unclosed", TokenType::Name, {}}});
+  // Rule 2 of root hands its match to the same lexer, from state "broken".
+  nested.actions[1] = {ActionKind::kUsing, 0, -1, static_cast<uint16_t>(nested.ops.size()), 1};
+  nested.ops.push_back(1);
+  nested.def.ops = nested.ops.data();
+  for (TinyLexer* tiny : {&pushed, &nested}) {
+    auto stream = Tokenise(tiny->lexer(), TextSource::FromString("abb"));
+    ASSERT_TRUE(stream.ok()) << stream.message();
+    Token t;
+    ASSERT_TRUE(stream.value()->Next(t));
+    EXPECT_EQ(t.type, TokenType::Keyword);
+    EXPECT_EQ(t.text, "a");
+    while (stream.value()->Next(t)) {
+    }
+    const Status status = stream.value()->status();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message().rfind("the lexer cannot be prepared: tiny state broken rule 1: ", 0),
+              0u)
+        << status.message();
+  }
 }
 
 TEST(LexerTablesTest, EveryRuleOfEveryStateOfEveryLexerPrepares) {

@@ -4,13 +4,13 @@
 Usage: gen_lexers.py OUTDIR SHARDS PYGMENTS_VERSION
 
 Refuses any Pygments release but PYGMENTS_VERSION. Writes OUTDIR/lexers_N.cpp (N from 0 to SHARDS - 1, so that the tables
-compile in parallel), OUTDIR/registry.cpp (the registration order) and
+compile in parallel), OUTDIR/shipped.cpp (the registration order) and
 OUTDIR/left_out.txt (every Pygments lexer that is not shipped, and why).
 Files are rewritten only when their contents change.
 
 A lexer is shipped when its class is a RegexLexer whose rules use only
 token types, bygroups (of token types and using) and using, or one whose
-Python code has a native counterpart in the engine (the JSON tokeniser,
+Python code has a counterpart of our own (syntax/lexers/: the JSON tokeniser,
 delegating lexers, name retyping from word sets). Every pattern is
 translated from Python's re syntax to PCRE2's and test-compiled with the
 system's libpcre2-8 before it is written; a lexer with a pattern that does
@@ -33,6 +33,7 @@ from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
+import fast_schema
 import pygments_version
 
 try:
@@ -40,10 +41,10 @@ try:
 except ImportError:
     import sre_parse
 
-# Option bits of RuleDef.options (syntax/runtime.h).
+# Option bits of RuleDef.options (syntax/engine/runtime.h).
 RULE_CASELESS, RULE_MULTILINE, RULE_DOTALL, RULE_EXTENDED = 1, 2, 4, 8
 
-# PCRE2 compile options, as the engine uses them (syntax/runtime.cpp).
+# PCRE2 compile options, as the engine uses them (syntax/engine/runtime.cpp).
 PCRE2_CASELESS = 0x00000008
 PCRE2_DOTALL = 0x00000020
 PCRE2_EXTENDED = 0x00000080
@@ -52,7 +53,7 @@ PCRE2_UCP = 0x00020000
 PCRE2_UTF = 0x00080000
 PCRE2_ANCHORED = 0x80000000
 PCRE2_INFO_MAXLOOKBEHIND = 15
-MAX_LOOKBEHIND = 255  # kMaxLookBehind in syntax/runtime.h
+MAX_LOOKBEHIND = 255  # kMaxLookBehind in syntax/engine/runtime.h
 
 TOKEN_TYPES = {}  # filled from syntax/token.h
 
@@ -348,8 +349,8 @@ def retype_kind(cls):
     raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
 
 
-# Callbacks whose Python code the engine carries natively (syntax/native.h).
-NATIVE_CALLBACKS = {
+# Callbacks whose Python code we carry as our own (syntax/lexers/callbacks.cpp).
+CALLBACKS = {
     'YamlLexer.something.<locals>.callback': 'YamlSomething',
     'YamlLexer.reset_indent.<locals>.callback': 'YamlResetIndent',
     'YamlLexer.save_indent.<locals>.callback': 'YamlSaveIndent',
@@ -372,9 +373,10 @@ INTERPOLATING_CALLBACKS = {
         (Token.Literal.String.Other, 'interpolated-string'),
 }
 
-# Lexers that the tables cannot carry but whose Python code the engine has
-# natively, by class: (native kind, class of the lexer it hands text to).
-NATIVE_LEXERS = {
+# Lexers that the tables cannot carry but that we have lexers of our own
+# for (syntax/lexers/), by class: (lexer kind, class of the lexer it hands
+# text to).
+OWN_LEXERS = {
     'MakefileLexer': ('makefile', 'BaseMakefileLexer'),
 }
 
@@ -398,7 +400,7 @@ class LexerTables:
         self.priority = int(round(float(cls.priority) * 100))
         self.aliases = list(cls.aliases)
         self.extended = issubclass(cls, plexer.ExtendedRegexLexer)
-        self.native = 'table'
+        self.kind = 'table'
         self.states = []     # (name, [rule indexes])
         self.rules = []      # (pattern, options, action, ops_first, ops_count, fast_rule)
         self.actions = []    # (kind, token, lexer_ref, first, count)
@@ -414,7 +416,7 @@ class LexerTables:
 
 
 # What may stand before the words of a word rule that the engine matches
-# itself, by their FastKind (syntax/lexer_def.h): 1 kWords, 2
+# itself, by their FastKind (syntax/engine/lexer_def.h): 1 kWords, 2
 # kWordsNotAfterDot, 3 kWordsAfterBoundary.
 WORD_PREFIXES = ((r'(?<!\.)', 2), (r'\b', 3), ('', 1))
 # The words it takes: ASCII word characters and spaces.
@@ -509,7 +511,7 @@ SINGLE_CHARACTER = ('LITERAL', 'NOT_LITERAL', 'IN', 'ANY', 'CATEGORY')
 
 
 def run_rule(pattern, flags, pcre_pattern, options, pcre):
-    """The two ASCII maps of FastKind::kRun (syntax/lexer_def.h), 32 bytes,
+    """The two ASCII maps of FastKind::kRun (syntax/engine/lexer_def.h), 32 bytes,
     when the pattern is one character of a class, then none, any number of
     another, or a repeat of the first with +; else None. The maps are PCRE2's
     answers for every ASCII character, so that they mean what the pattern
@@ -534,7 +536,7 @@ def run_rule(pattern, flags, pcre_pattern, options, pcre):
         lead = chars[min(first)]
         rest = {b for b, n in enumerate(pcre.match_lengths(pcre_pattern, options,
                                                             [lead + c for c in chars])) if n == 2}
-    return ascii_map(first) + ascii_map(rest)
+    return fast_schema.pack('FastRun', first=ascii_map(first), rest=ascii_map(rest))
 
 
 # The ASCII characters of \s; with Unicode properties it also takes
@@ -606,7 +608,7 @@ def plain_group(node):
     return node[1][0], list(node[1][3])
 
 
-def delimited_native(spec, subject):
+def delimited_engine(spec, subject):
     """The match of a FastKind::kDelimited spec at the start of subject (a
     complete text of ASCII) as Pcre2.match_spans gives it: what the engine
     computes."""
@@ -628,7 +630,7 @@ def delimited_native(spec, subject):
 
 
 def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
-    """The data of FastKind::kDelimited (syntax/lexer_def.h) when the pattern
+    """The data of FastKind::kDelimited (syntax/engine/lexer_def.h) when the pattern
     is an optional line-start ^, runs of \s or of classes of ASCII literals
     (each optionally a group, none able to take what may follow it), and an
     ASCII literal, anything up to the first of a second ASCII literal, as a
@@ -699,14 +701,16 @@ def delimited_rule(pattern, flags, pcre_pattern, options, pcre):
             for tail in (closer, closer + b'z' + closer, b'', b'\n'):
                 subjects.append(lead + opener + body + tail)
         subjects.append(lead + b'z' + opener + closer)
-    want = [delimited_native(spec, s) for s in subjects]
+    want = [delimited_engine(spec, s) for s in subjects]
     if pcre.match_spans(pcre_pattern, options, subjects) != want:
         return None
-    data = bytearray([int(line_start), len(prefixes), int(whole_group), 0])
+    pack = fast_schema.pack
+    data = bytearray(pack('DelimitedHead', line_start=int(line_start), runs=len(prefixes),
+                          group=int(whole_group), reserved=0))
     for has_group, chars, beyond, most in prefixes:
-        data += bytes([int(has_group) | (2 if beyond else 0), 255 if most is None else most])
-        data += ascii_map(chars)
-    data += bytes([len(opener)]) + opener + bytes([len(closer)]) + closer
+        data += pack('DelimitedRun', flags=int(has_group) | (2 if beyond else 0),
+                     most=255 if most is None else most, chars=ascii_map(chars))
+    data += pack('Text', len=len(opener)) + opener + pack('Text', len=len(closer)) + closer
     return bytes(data)
 
 
@@ -729,7 +733,7 @@ def capture_count(nodes):
     return n
 
 
-def literals_native(strings, caseless, subject):
+def literals_engine(strings, caseless, subject):
     """The match of a FastKind::kLiterals rule at the start of subject
     (ASCII) as Pcre2.match_spans gives it: what the engine computes."""
     fold = (lambda b: b.lower()) if caseless else (lambda b: b)
@@ -740,7 +744,7 @@ def literals_native(strings, caseless, subject):
 
 
 def literals_rule(pattern, flags, pcre_pattern, options, pcre):
-    """The data of FastKind::kLiterals (syntax/lexer_def.h) when the pattern
+    """The data of FastKind::kLiterals (syntax/engine/lexer_def.h) when the pattern
     is a sequence of parts that each match one of a few ASCII strings (of
     literals, classes of literals, alternations and greedy ?), where every
     group is a whole part; else None. PCRE2 itself must agree with the
@@ -782,12 +786,13 @@ def literals_rule(pattern, flags, pcre_pattern, options, pcre):
             kept.append((text, spans))
     subjects = [t for text, _ in kept for t in (text, text.upper(), text.lower(), text + b'x')]
     subjects += [text[:-1] for text, _ in kept]
-    want = [literals_native(kept, caseless, t) for t in subjects]
+    want = [literals_engine(kept, caseless, t) for t in subjects]
     if pcre.match_spans(pcre_pattern, options, subjects) != want:
         return None
-    data = bytearray([int(caseless), groups, len(kept), 0])
+    data = bytearray(fast_schema.pack('LiteralsHead', caseless=int(caseless), groups=groups,
+                                      strings=len(kept), reserved=0))
     for text, spans in kept:
-        data.append(len(text))
+        data += fast_schema.pack('Text', len=len(text))
         for start, end in spans:
             data += bytes([start, end])
         data += text.lower() if caseless else text
@@ -817,7 +822,7 @@ def build(key, cls, pcre):
         inst = cls()
         if inst.needle is not Token.Other:
             raise Unsupported('delegates on a token type other than Other')
-        t.native = 'delegating'
+        t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
         t.uses.update(t.delegate)
         # The tables of a delegating lexer are a single empty root state.
@@ -826,15 +831,15 @@ def build(key, cls, pcre):
     if issubclass(cls, JsonLexer):
         if overrides(cls, 'get_tokens_unprocessed') is not JsonLexer:
             raise Unsupported('Python code of its own beside the JSON tokeniser')
-        t.native = 'json'
+        t.kind = 'json'
         t.states = [('root', [])]
         return t
     from pygments.lexers.shell import ShellSessionBaseLexer
     if issubclass(cls, ShellSessionBaseLexer):
         # Prompt lines lexed by the shell's own lexer, the rest as output.
         # The tables carry the prompt patterns as rules and the continuation
-        # prompt as a state's name, for the engine's native code.
-        t.native = 'shellsession'
+        # prompt as a state's name, for our own code.
+        t.kind = 'shellsession'
         other = cls._innerLexerCls.__name__
         t.delegate = (other, other)
         t.uses.add(other)
@@ -849,8 +854,8 @@ def build(key, cls, pcre):
             pcre.check(pat, pcre_options(opts))
             t.rules.append((pat, opts, aid, 0, 0, None))
         return t
-    if key in NATIVE_LEXERS:
-        t.native, other = NATIVE_LEXERS[key]
+    if key in OWN_LEXERS:
+        t.kind, other = OWN_LEXERS[key]
         t.delegate = (other, other)
         t.uses.add(other)
         t.states = [('root', [])]
@@ -867,7 +872,7 @@ def build(key, cls, pcre):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:
         raise Unsupported('Python code of its own in get_tokens')
-    t.native, t.retypes = retype_kind(cls)
+    t.kind, t.retypes = retype_kind(cls)
     inst = cls()
     tokens = inst._tokens
     names = list(tokens.keys())
@@ -912,8 +917,8 @@ def build(key, cls, pcre):
                     t.ops.append(('state', ref, s))
                     count += 1
             return ('using', 0, ref, first, count)
-        if qual in NATIVE_CALLBACKS:
-            ident, tokens = NATIVE_CALLBACKS[qual], []
+        if qual in CALLBACKS:
+            ident, tokens = CALLBACKS[qual], []
             if ident.startswith('Yaml'):
                 cl = closure(action)
                 for var in ('token_class', 'indent_token_class', 'content_token_class'):
@@ -922,8 +927,8 @@ def build(key, cls, pcre):
                 flag = 1 if cl.get('start') or cl.get('implicit') else 0
                 if ident == 'YamlSaveIndent':
                     tokens.append(token_value(cl['token_class'].Error))
-                return ('native', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
-            return ('native', 0, ident, 0, 0)
+                return ('callback', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
+            return ('callback', 0, ident, 0, 0)
         if qual in INTERPOLATING_CALLBACKS and top:
             # group 1 and 4 the delimiters, group 3 lexed from a state of its own
             outer, stack = INTERPOLATING_CALLBACKS[qual]
@@ -1071,11 +1076,11 @@ def emit_lexer(t, shard, lexer_index, state_index):
             rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first,
                                                            count))
     kinds = {'none': 'kNone', 'token': 'kToken', 'bygroups': 'kByGroups', 'using': 'kUsing',
-             'skip': 'kSkip', 'native': 'kNative'}
+             'skip': 'kSkip', 'callback': 'kCallback'}
     action_rows = []
     for kind, token, ref, first, count in t.actions:
-        if kind == 'native':
-            lex = 'static_cast<int16_t>(NativeCallback::k%s)' % ref
+        if kind == 'callback':
+            lex = 'static_cast<int16_t>(Callback::k%s)' % ref
         else:
             lex = -1 if ref is None else lexer_index[ref]
         action_rows.append('{ActionKind::%s, %d, %s, %d, %d}' % (kinds[kind], token, lex,
@@ -1095,15 +1100,15 @@ def emit_lexer(t, shard, lexer_index, state_index):
         blob = ''.join(w + '\n' for w in sorted(words)).encode('utf-8')
         off = add(blob)
         retype_rows.append('{%d, %d, %d, %d}' % (frm, to, off, len(blob)))
-    native = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
-              'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-              'shellsession': 'kShellSession'}[t.native]
+    kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
+            'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
+            'shellsession': 'kShellSession'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
-    record = ('{%d, %d, %d, %d, %d, %d, %d, NativeKind::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d, '
+    record = ('{%d, %d, %d, %d, %d, %d, %d, LexerKind::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d, '
               '%d, %d, %d}' %
-              (shard.n, base, name, filenames, alias_filenames, aliases, t.priority, native,
+              (shard.n, base, name, filenames, alias_filenames, aliases, t.priority, kind,
                'true' if t.extended else 'false', lexer_index[t.key], len(shard.states),
                len(state_rows), t.root, len(shard.rules), len(shard.actions), len(shard.ops),
                len(shard.retypes), len(retype_rows), root_lexer, language_lexer))
@@ -1132,7 +1137,7 @@ def write_if_changed(path, text):
 HEADER = '''// Generated by syntax/gen/gen_lexers.py from Pygments %s. Do not edit.
 #include <cstdint>
 
-#include "syntax/lexer_def.h"
+#include "syntax/engine/lexer_def.h"
 
 namespace murvex::syntax {
 namespace {
@@ -1204,7 +1209,7 @@ struct Record {
   uint8_t shard;
   uint32_t strings, name, filenames, alias_filenames, aliases;
   int32_t priority;
-  NativeKind native;
+  LexerKind kind;
   bool extended;
   int16_t index;
   uint32_t states;
@@ -1245,7 +1250,7 @@ void MakeShippedDef(size_t i, LexerDef& d) {
   d.alias_filenames = d.strings + r.alias_filenames;
   d.aliases = d.strings + r.aliases;
   d.priority = r.priority;
-  d.native = r.native;
+  d.kind = r.kind;
   d.extended = r.extended;
   d.index = r.index;
   d.states_count = r.states_count;
@@ -1262,10 +1267,10 @@ void MakeShippedDef(size_t i, LexerDef& d) {
     reg.append('const LexerSelection kShippedSelection[] = {\n')
     reg.extend(selection)
     reg.append('};\n\n}  // namespace murvex::syntax\n')
-    write_if_changed(os.path.join(outdir, 'registry.cpp'),
-                     ''.join(reg).replace('#include "syntax/lexer_def.h"',
-                                          '#include "syntax/lexer_def.h"\n'
-                                          '#include "syntax/registry.h"'))
+    write_if_changed(os.path.join(outdir, 'shipped.cpp'),
+                     ''.join(reg).replace('#include "syntax/engine/lexer_def.h"',
+                                          '#include "syntax/engine/lexer_def.h"\n'
+                                          '#include "syntax/tables/shipped.h"'))
     report = ['Pygments %s: %d lexers, %d shipped, %d left out\n' %
               (pygments.__version__, len(order), len(shipped), len(left_out))]
     for key in order:

@@ -1,10 +1,17 @@
+// The engine (syntax/engine/): this machine, which runs a lexer's tables on
+// PCRE2, with the prepared patterns (runtime.h), the interface of every
+// lexer (stream_lexer.h, nest.h) and the work budget below.
+//
 // The lexing machine: Pygments' RegexLexer loop over one subject text. The
 // subject may be the window of a longer text still being read (complete =
 // false); a step that would need text beyond it says so instead of deciding,
 // except that a rule handing its match to another lexer, and a heredoc's
 // body, see at most kMaxLookAhead bytes ahead.
 //
-// Internal to the engine (tokenise.cpp, the native lexers).
+// The machine's rules come from the tables; Pygments' Python callbacks that
+// some rules name are members of it too, defined in lexers/callbacks.cpp.
+//
+// Internal to syntax/ (tokenise.cpp, the lexers of lexers/).
 #pragma once
 
 #include <cstddef>
@@ -12,9 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
-#include "syntax/runtime.h"
-#include "syntax/stream_lexer.h"
+#include "base/result.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/nest.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/engine/stream_lexer.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -36,12 +45,17 @@ struct MatchingWork {
 MatchingWork& Work();
 inline constexpr uint64_t kLimitWork = 2u << 20;
 
+// The most lexers nested in one another through using() and code blocks;
+// a region deeper than that is Text.
+inline constexpr int kMaxDepth = 8;
+
 class Machine final : public StreamLexer {
  public:
   // A machine for def starting with the state stack [root] (or the states
   // of ops [first, first + count) above root, as using(..., state=) gives).
-  // depth counts nested lexers, to bound using(this) recursion.
-  Machine(const LexerDef* def, int depth = 0);
+  // depth counts nested lexers, to bound using(this) recursion; nest lexes
+  // the regions handed to other lexers.
+  Machine(const LexerDef* def, const Nest& nest, int depth = 0);
   void PushStates(const int16_t* ops, size_t count);
 
   // The subject: text[0, len); positions are offsets into it.
@@ -60,29 +74,30 @@ class Machine final : public StreamLexer {
   }
 
   // One match (or one recovery character) at pos(), its tokens appended to
-  // out with starts offset by base. kError leaves the message in error().
-  Step Run(std::vector<Span>& out, size_t base) override;
-  const std::string& error() const override { return error_; }
+  // out with starts offset by base.
+  Result<Step> Run(std::vector<Span>& out, size_t base) override;
 
  private:
   void Emit(std::vector<Span>& out, TokenType t, size_t start, size_t len, size_t base) {
     if (len != 0) out.push_back({t, base + start, len});
   }
-  bool EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base,
-                  const PCRE2_SIZE* ov, uint32_t pairs);
-  bool SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
+  Status EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                    size_t base, const PCRE2_SIZE* ov, uint32_t pairs);
+  Status SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end, size_t base);
   void ApplyOps(const RuleDef& rule);
-  // A callback of NativeCallback; sets new_pos where it moves the position.
-  bool Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
-              size_t base, size_t& new_pos);
+  // Callback a.lexer (lexers/callbacks.cpp); sets new_pos where it moves
+  // the position.
+  Status RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                     std::vector<Span>& out, size_t base, size_t& new_pos);
   void PopStates(size_t n);
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
   static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
-  // For lexers of NativeKind kRetype and kLuaNames.
+  // For lexers of LexerKind kRetype and kLuaNames.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;
+  const Nest& nest_;
   LexerRuntime* rt_;
   int depth_;
   std::vector<uint16_t> stack_;
@@ -131,16 +146,16 @@ class Machine final : public StreamLexer {
   FastMatch MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end, size_t* ov,
                           uint32_t& pairs);
 #ifdef MURVEX_VERIFY_FAST_MATCHES
-  // The fuzz build's check: a decided fast match is what PCRE2 says of the
-  // rule's pattern, match and groups; a disagreement ends the process.
-  void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc,
-                       size_t seg_end, uint32_t flags);
+  // The check of the fuzz build and of fast_match_test: a decided fast
+  // match is what PCRE2 says of the rule's pattern, match and groups; a
+  // disagreement ends the process.
+  void VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* ov, int rc, size_t seg_end,
+                       uint32_t flags);
 #endif
   // Extends the checked stretch as far as the subject goes; true when pos_
   // lies inside it (false: pos_ is at an invalid byte or needs more text).
   bool Segment();
   pcre2_match_data* md_ = nullptr;
-  std::string error_;
 
   // YAML's indentation context.
   std::vector<int> indent_stack_;
@@ -157,6 +172,16 @@ class Machine final : public StreamLexer {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 };
+
+#ifdef MURVEX_VERIFY_FAST_MATCHES
+// The fast matches checked against PCRE2 so far, by whether the engine said
+// yes or no (each one agreed: a disagreement ends the process).
+struct FastMatchChecks {
+  uint64_t yes = 0;
+  uint64_t no = 0;
+};
+FastMatchChecks& VerifiedFastMatches();
+#endif
 
 // The length of the character at text[0, len): its UTF-8 sequence when
 // valid, otherwise 1. 0 when the sequence may continue past len.

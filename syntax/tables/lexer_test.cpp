@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "syntax/lexer_def.h"
+#include "syntax/engine/lexer_def.h"
 
 namespace murvex::syntax {
 namespace {

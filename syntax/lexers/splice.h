@@ -5,30 +5,31 @@
 // around commands). Each runs over a text still being read and gives its
 // tokens, in order, as soon as neither part can change them.
 //
-// Internal to the engine.
+// Internal to syntax/ (lexers/any_lexer.cpp).
 #pragma once
 
 #include <memory>
 
-#include "syntax/lexer_def.h"
-#include "syntax/stream_lexer.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/nest.h"
+#include "syntax/engine/stream_lexer.h"
 
 namespace murvex::syntax {
 
 // Pygments' DelegatingLexer: the language lexer runs over the text; the text
 // of its Other tokens, joined, is lexed by the root lexer.
-std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, int depth);
+std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, const Nest& nest, int depth);
 
 // Make: directive lines (and the lines that a backslash continues) are
 // CommentPreproc, comment lines Comment, each whole; the other lines,
 // joined, are lexed by the base Makefile lexer.
-std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, int depth);
+std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, const Nest& nest, int depth);
 
 // A shell session: a line that starts with the prompt (after an optional
 // virtualenv prefix) gives the prompt as GenericPrompt and its command, with
 // the lines that a backslash continues, to the shell's lexer; other lines
 // are GenericOutput. The commands of consecutive prompt lines are lexed as
 // one text.
-std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, int depth);
+std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nest& nest, int depth);
 
 }  // namespace murvex::syntax

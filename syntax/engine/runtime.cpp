@@ -1,9 +1,9 @@
-#include "syntax/runtime.h"
+#include "syntax/engine/runtime.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {

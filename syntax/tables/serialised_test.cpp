@@ -1,4 +1,4 @@
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // their own all take their text in growing windows and give tokens as soon
 // as what follows cannot change them.
 //
-// Internal to the engine (tokenise.cpp and the lexers that nest others).
+// Internal to syntax/ (tokenise.cpp, the machine and the lexers of lexers/).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "syntax/lexer_def.h"
+#include "base/result.h"
+#include "syntax/engine/lexer_def.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
@@ -33,7 +33,7 @@ inline constexpr size_t kMaxLookAhead = 1024 * 1024;
 
 class StreamLexer {
  public:
-  enum class Step { kProgress, kNeedMore, kEnd, kError };
+  enum class Step { kProgress, kNeedMore, kEnd };
 
   virtual ~StreamLexer() = default;
 
@@ -43,14 +43,13 @@ class StreamLexer {
   virtual void SetSubject(const char* text, size_t len, bool complete) = 0;
   // One step, its tokens (any number, in order, covering the text once)
   // appended to out with starts offset by base. kNeedMore: a longer window
-  // is needed to go on; kError leaves the message in error().
-  virtual Step Run(std::vector<Span>& out, size_t base) = 0;
+  // is needed to go on. Fails when a state of a lexer cannot be prepared.
+  virtual Result<Step> Run(std::vector<Span>& out, size_t base) = 0;
   // The first subject offset still needed: no later token starts before it.
   virtual size_t pos() const = 0;
   // Moves the subject's origin forward by n <= pos() bytes (text before it
   // forgotten).
   virtual void Rebase(size_t n) = 0;
-  virtual const std::string& error() const = 0;
 };
 
 // Forgets the text of window (whose first byte is at offset origin of the
@@ -58,11 +57,5 @@ class StreamLexer {
 // rebases lexer to match; only once that much is worth the copying. Call it
 // only between tokens, when no token handed out points into window.
 void CompactWindow(std::string& window, size_t& origin, StreamLexer& lexer);
-
-// A lexer for def from its state stack [root] (or the states of ops
-// [first, first + count) above root, as using(..., state=) gives); depth
-// counts nested lexers, to bound using(this) recursion.
-std::unique_ptr<StreamLexer> NewStreamLexer(const LexerDef* def, const int16_t* ops = nullptr,
-                                            size_t count = 0, int depth = 0);
 
 }  // namespace murvex::syntax

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "syntax/lexer_def.h"
+#include "syntax/engine/lexer_def.h"
 
 namespace murvex::syntax {
 

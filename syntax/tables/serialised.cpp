@@ -1,4 +1,4 @@
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 
 #include <cstring>
 
@@ -17,8 +17,8 @@ std::span<const uint8_t> SerialisedState(size_t lexer_index, size_t s, const uin
   return SerialisedStateIn(SerialisedPatterns(), lexer_index, s, maps);
 }
 
-std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index,
-                                           size_t s, const uint8_t** maps) {
+std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index, size_t s,
+                                           const uint8_t** maps) {
   if (d.size() < 8 || Word(d, 0) != kSerialisedMagic) return {};
   const uint32_t lexers = Word(d, 1);
   if (lexer_index >= lexers || d.size() < 4 * (size_t{lexers} + 3)) return {};

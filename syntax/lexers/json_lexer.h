@@ -1,12 +1,12 @@
 // Pygments' JSON tokeniser (the lexer JSON and its relatives), run over a
 // text still being read.
 //
-// Internal to the engine.
+// Internal to syntax/ (lexers/any_lexer.cpp).
 #pragma once
 
 #include <memory>
 
-#include "syntax/stream_lexer.h"
+#include "syntax/engine/stream_lexer.h"
 
 namespace murvex::syntax {
 

@@ -1,4 +1,4 @@
-#include "syntax/splice.h"
+#include "syntax/lexers/splice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <limits>
 #include <string_view>
 
-#include "syntax/machine.h"
-#include "syntax/native.h"
-#include "syntax/registry.h"
-#include "syntax/runtime.h"
+#include "syntax/engine/machine.h"
+#include "syntax/engine/runtime.h"
+#include "syntax/lexers/strip.h"
+#include "syntax/tables/registry.h"
 
 namespace murvex::syntax {
 namespace {
@@ -30,21 +30,21 @@ class Splicer : public StreamLexer {
     len_ = len;
     complete_ = complete;
   }
-  Step Run(std::vector<Span>& out, size_t base) override;
+  Result<Step> Run(std::vector<Span>& out, size_t base) override;
   size_t pos() const override;
   void Rebase(size_t n) override {
     origin_ += n;
     RebaseTaker(n);
   }
-  const std::string& error() const override { return error_; }
 
  protected:
-  Splicer(const LexerDef* inner, int depth) : depth_(depth), inner_def_(inner) {}
+  Splicer(const LexerDef* inner, const Nest& nest, int depth)
+      : nest_(nest), depth_(depth), inner_def_(inner) {}
 
   // Takes the next part of the subject, calling Own and Hand for it in
   // order. kNeedMore when a longer window is needed, kEnd at the end of a
-  // complete subject, kError with error_ set.
-  virtual Step Take() = 0;
+  // complete subject.
+  virtual Result<Step> Take() = 0;
   // The first offset that Take still needs.
   virtual size_t TakePos() const { return line_; }
   virtual void RebaseTaker(size_t) {}
@@ -72,7 +72,7 @@ class Splicer : public StreamLexer {
   size_t len_ = 0;
   bool complete_ = false;
   size_t origin_ = 0;  // the offset of text_[0]
-  std::string error_;
+  const Nest& nest_;
   int depth_;
   size_t line_ = 0;
   pcre2_match_data* md_ = nullptr;
@@ -90,7 +90,7 @@ class Splicer : public StreamLexer {
   size_t Bound() const;
   // Moves what can go from the queues to out, with starts at base.
   void Emit(std::vector<Span>& out, size_t base);
-  Step RunInner();
+  Result<Step> RunInner();
   // An inner lexer that needed more is run again once the joined text has
   // grown by as much as it had looked at in vain, so that a match waiting
   // for its end costs a bounded number of tries per byte.
@@ -119,7 +119,7 @@ class Splicer : public StreamLexer {
 void Splicer::Hand(size_t start, size_t len) {
   if (len == 0) return;
   if (!inner_) {
-    inner_ = NewStreamLexer(inner_def_, nullptr, 0, depth_ + 1);
+    inner_ = nest_.NewLexer(inner_def_, nullptr, 0, depth_ + 1);
     joined_.clear();
     joined_origin_ = 0;
     waited_end_ = kNone;
@@ -164,10 +164,10 @@ void Splicer::Emit(std::vector<Span>& out, size_t base) {
   }
 }
 
-StreamLexer::Step Splicer::RunInner() {
+Result<StreamLexer::Step> Splicer::RunInner() {
   inner_->SetSubject(joined_.data(), joined_.size(), inner_complete_);
   scratch_.clear();
-  Step step = inner_->Run(scratch_, joined_origin_);
+  const Result<Step> ran = inner_->Run(scratch_, joined_origin_);
   // Each token mapped back, split where a piece ends.
   size_t k = 0;
   for (const Span& s : scratch_) {
@@ -182,10 +182,8 @@ StreamLexer::Step Splicer::RunInner() {
       j += take;
     }
   }
-  if (step == Step::kError) {
-    error_ = inner_->error();
-    return step;
-  }
+  if (!ran.ok()) return ran;
+  Step step = ran.value();
   if (step == Step::kNeedMore && inner_complete_) step = Step::kEnd;  // cannot happen
   if (step == Step::kEnd) {
     inner_.reset();
@@ -206,13 +204,13 @@ StreamLexer::Step Splicer::RunInner() {
   return step;
 }
 
-StreamLexer::Step Splicer::Run(std::vector<Span>& out, size_t base) {
+Result<StreamLexer::Step> Splicer::Run(std::vector<Span>& out, size_t base) {
   const size_t first = out.size();
   for (;;) {
     Emit(out, base);
     if (out.size() > first) return Step::kProgress;
     if (inner_ && (inner_complete_ || InnerMayGoOn())) {
-      if (RunInner() == Step::kError) return Step::kError;
+      if (Result<Step> ran = RunInner(); !ran.ok()) return ran;
       continue;
     }
     if (taken_all_) {
@@ -227,9 +225,9 @@ StreamLexer::Step Splicer::Run(std::vector<Span>& out, size_t base) {
       EndHanded();
       continue;
     }
-    const Step step = Take();
-    if (step == Step::kNeedMore || step == Step::kError) return step;
-    if (step == Step::kEnd) taken_all_ = true;
+    const Result<Step> step = Take();
+    if (!step.ok() || step.value() == Step::kNeedMore) return step;
+    if (step.value() == Step::kEnd) taken_all_ = true;
   }
 }
 
@@ -272,15 +270,15 @@ bool Splicer::MatchesAtStart(pcre2_code* re, std::string_view line) {
 
 class Delegating final : public Splicer {
  public:
-  Delegating(const LexerDef* def, int depth)
-      : Splicer(ShippedDef(def->root_lexer), depth),
-        language_(NewStreamLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
+  Delegating(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth),
+        language_(nest.NewLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
 
  private:
-  Step Take() override {
+  Result<Step> Take() override {
     language_->SetSubject(text_, len_, complete_);
     spans_.clear();
-    const Step step = language_->Run(spans_, origin_);
+    Result<Step> step = language_->Run(spans_, origin_);
     for (const Span& s : spans_) {
       if (s.type == TokenType::Other) {
         Hand(s.start, s.len);
@@ -288,7 +286,6 @@ class Delegating final : public Splicer {
         Own(s.type, s.start, s.len);
       }
     }
-    if (step == Step::kError) error_ = language_->error();
     return step;
   }
   size_t TakePos() const override { return origin_ + language_->pos(); }
@@ -300,25 +297,27 @@ class Delegating final : public Splicer {
 
 class Makefile final : public Splicer {
  public:
-  Makefile(const LexerDef* def, int depth) : Splicer(ShippedDef(def->root_lexer), depth) {}
+  Makefile(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth) {}
 
  private:
-  Step Take() override {
-    static pcre2_code* special =
-        CompilePattern(
-            "^(?:\\.\\s*(include|undef|error|warning|if|else|elif|endif|for|"
-            "endfor)|\\s*(ifeq|ifneq|ifdef|ifndef|else|endif|-?include|define|"
-            "endef|:|vpath)|\\s*(if|else|endif))(?=\\s)",
-            0)
-            .value();
-    static pcre2_code* comment = CompilePattern("^\\s*@?#", 0).value();
+  Result<Step> Take() override {
+    // Compiled once; a pattern that fails to compile fails every lexing.
+    static const Result<pcre2_code*> special = CompilePattern(
+        "^(?:\\.\\s*(include|undef|error|warning|if|else|elif|endif|for|"
+        "endfor)|\\s*(ifeq|ifneq|ifdef|ifndef|else|endif|-?include|define|"
+        "endef|:|vpath)|\\s*(if|else|endif))(?=\\s)",
+        0);
+    static const Result<pcre2_code*> comment = CompilePattern("^\\s*@?#", 0);
+    if (!special.ok()) return special.status();
+    if (!comment.ok()) return comment.status();
     size_t end;
     if (const Step step = NextLine(end); step != Step::kProgress) return step;
     const std::string_view line(At(line_), end - line_);
-    if (continued_ || MatchesAtStart(special, line)) {
+    if (continued_ || MatchesAtStart(special.value(), line)) {
       Own(TokenType::CommentPreproc, line_, line.size());
       continued_ = Strip(line).ends_with('\\');
-    } else if (MatchesAtStart(comment, line)) {
+    } else if (MatchesAtStart(comment.value(), line)) {
       Own(TokenType::Comment, line_, line.size());
     } else {
       Hand(line_, line.size());
@@ -332,20 +331,19 @@ class Makefile final : public Splicer {
 
 class ShellSession final : public Splicer {
  public:
-  ShellSession(const LexerDef* def, int depth)
-      : Splicer(ShippedDef(def->root_lexer), depth),
+  ShellSession(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth),
         def_(def),
         ps2_(def->strings + def->states[2].name, def->states[2].name_len),
         bare_continuation_(def->states_count > 3) {}
 
  private:
-  Step Take() override {
+  Result<Step> Take() override {
     LexerRuntime& rt = LexerRuntime::For(def_);
     Result<const std::vector<pcre2_code*>*> ps1 = rt.State(0);
     Result<const std::vector<pcre2_code*>*> venv = rt.State(1);
     if (!ps1.ok() || !venv.ok()) {
-      error_ = (ps1.ok() ? venv : ps1).message();
-      return Step::kError;
+      return (ps1.ok() ? venv : ps1).status();
     }
     size_t end;
     if (const Step step = NextLine(end); step != Step::kProgress) return step;
@@ -406,16 +404,17 @@ class ShellSession final : public Splicer {
 
 }  // namespace
 
-std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, int depth) {
-  return std::make_unique<Delegating>(def, depth);
+std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Delegating>(def, nest, depth);
 }
 
-std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, int depth) {
-  return std::make_unique<Makefile>(def, depth);
+std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Makefile>(def, nest, depth);
 }
 
-std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, int depth) {
-  return std::make_unique<ShellSession>(def, depth);
+std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nest& nest,
+                                                  int depth) {
+  return std::make_unique<ShellSession>(def, nest, depth);
 }
 
 }  // namespace murvex::syntax

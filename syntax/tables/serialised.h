@@ -1,5 +1,5 @@
 // Patterns compiled at build time: the PCRE2 patterns of every state of
-// every shipped lexer, serialised by syntax/serialise_patterns into the
+// every shipped lexer, serialised by syntax/tools/serialise_patterns into the
 // program image, so that preparing a state decodes bytes instead of
 // compiling its patterns (about a hundred times cheaper).
 //
@@ -42,7 +42,7 @@ std::span<const uint8_t> SerialisedState(size_t lexer_index, size_t s,
 
 // The same over the serialised data d: empty where d does not begin with
 // kSerialisedMagic or does not hold that state.
-std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index,
-                                           size_t s, const uint8_t** maps = nullptr);
+std::span<const uint8_t> SerialisedStateIn(std::span<const uint8_t> d, size_t lexer_index, size_t s,
+                                           const uint8_t** maps = nullptr);
 
 }  // namespace murvex::syntax

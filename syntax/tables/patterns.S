@@ -1,4 +1,4 @@
-/* The lexers' serialised patterns (syntax/serialised.h), placed read-only
+/* The lexers' serialised patterns (syntax/tables/serialised.h), placed read-only
    in the program image. MURVEX_LEXER_PATTERNS is the file's path, given by
    the build. */
 #define STR2(x) #x

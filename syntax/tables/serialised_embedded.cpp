@@ -1,4 +1,4 @@
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 
 extern "C" const uint8_t murvex_lexer_patterns_begin[];
 extern "C" const uint8_t murvex_lexer_patterns_end[];

@@ -1,5 +1,5 @@
 // The serialising tool runs before there are serialised patterns.
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 
 namespace murvex::syntax {
 

@@ -18,13 +18,13 @@ enum class ActionKind : uint8_t {
   kUsing,     // the text is lexed by lexer `lexer` (-1: the same lexer)
               // starting with the states [first, first + count) of ops
   kSkip,      // a bygroups child that gives no token (Pygments' None)
-  kNative,    // callback `lexer` (a NativeCallback) with `token`, flag
+  kCallback,  // callback `lexer` (a Callback) with `token`, flag
               // `first` and second token `count`
 };
 
-// Python callbacks of Pygments lexers that the engine carries natively
-// (machine.cpp).
-enum class NativeCallback : int16_t {
+// Python callbacks of Pygments lexers, carried as our own code
+// (lexers/callbacks.cpp).
+enum class Callback : int16_t {
   kYamlSomething,
   kYamlResetIndent,
   kYamlSaveIndent,
@@ -52,7 +52,9 @@ struct ActionDef {
 inline constexpr int16_t kOpPushTop = INT16_MIN;
 
 // Rules that the engine matches without PCRE2 where the text around decides
-// them in ASCII (PCRE2 decides the rest).
+// them in ASCII (PCRE2 decides the rest). The data of each kind is made of
+// the records of syntax/gen/fast_schema.py (fast_data.h in the build tree),
+// which the generator packs and the engine reads.
 enum class FastKind : uint8_t {
   kNone,
   // A list of words (ASCII word characters and spaces) as group 1, then \b;
@@ -64,23 +66,20 @@ enum class FastKind : uint8_t {
   kWordsAfterBoundary,  // \b (every word then begins with a word character)
   // One character of a class, then any number of another (the same for a
   // repeat with +, none for a single character), without groups; the data:
-  // two 128-bit maps of the ASCII characters in each class.
+  // a FastRun.
   kRun,
   // An optional line-start ^, runs of \s or of a class of ASCII literals
   // (each optionally a group, each unable to take what may follow it), then
   // an ASCII opener and anything up to the first ASCII closer after it, as a
-  // group or not; no other groups. The data: line start (0 or 1), the number
-  // of runs, whether the delimited text is a group, 0; for each run, bit 0
-  // its group and bit 1 characters beyond ASCII that may belong to it (\s),
-  // then its most characters (255: no limit) and a 128-bit map of its ASCII
-  // characters; the opener's length and bytes, the closer's length and bytes.
+  // group or not; no other groups. The data: a DelimitedHead, a
+  // DelimitedRun for each run, the opener and the closer.
   kDelimited,
   // One of a few ASCII strings, the first in the pattern's order that the
   // text begins with (ASCII letters in either case for a caseless rule),
   // where every group is a part of the pattern's top-level sequence. The
-  // data: caseless (0 or 1), the number of groups, of strings, 0; for each
-  // string its length, its groups' start and end offsets (a byte each) and
-  // its bytes, lowercased for a caseless rule.
+  // data: a LiteralsHead, then for each string its length, its groups'
+  // start and end offsets (a byte each) and its bytes, lowercased for a
+  // caseless rule.
   kLiterals,
 };
 
@@ -105,9 +104,11 @@ struct StateDef {
   uint32_t rules_first;  // index into the lexer's rules
 };
 
-// Native behaviour that the tables cannot express, chosen by the generator
-// for lexers whose Pygments class carries Python code.
-enum class NativeKind : uint8_t {
+// What runs a lexer's tables: the machine alone, the machine with our own
+// code for what the tables cannot express, or one of our own lexers
+// (lexers/); chosen by the generator for lexers whose Pygments class
+// carries Python code.
+enum class LexerKind : uint8_t {
   kTable,         // the tables alone
   kRetype,        // table lexing, then names retyped from word sets
   kLuaNames,      // retyping, plus dotted names split around the dot
@@ -134,7 +135,7 @@ struct LexerDef {
   const char* alias_filenames;  // the same for the alias pass
   const char* aliases;          // short names, each ended by '\n' (code blocks name them)
   int32_t priority;
-  NativeKind native;
+  LexerKind kind;
   // Pygments' ExtendedRegexLexer: a rule without action does not move, and
   // the line feed of no rule is Text rather than TextWhitespace.
   bool extended;

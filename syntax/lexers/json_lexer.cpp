@@ -1,8 +1,8 @@
-#include "syntax/json_lexer.h"
+#include "syntax/lexers/json_lexer.h"
 
 #include <deque>
 
-#include "syntax/machine.h"
+#include "syntax/engine/machine.h"
 
 namespace murvex::syntax {
 namespace {
@@ -28,12 +28,11 @@ class JsonLexer final : public StreamLexer {
     len_ = len;
     complete_ = complete;
   }
-  Step Run(std::vector<Span>& out, size_t base) override;
+  Result<Step> Run(std::vector<Span>& out, size_t base) override;
   size_t pos() const override {
     return (queue_.empty() ? start_ : std::min(start_, queue_.front().start)) - origin_;
   }
   void Rebase(size_t n) override { origin_ += n; }
-  const std::string& error() const override { return error_; }
 
  private:
   void Yield(std::vector<Span>& out, TokenType t, size_t s, size_t e) {
@@ -58,7 +57,6 @@ class JsonLexer final : public StreamLexer {
   bool complete_ = false;
   size_t origin_ = 0;
   bool ended_ = false;
-  std::string error_;
 
   bool in_string_ = false, in_escape_ = false, in_whitespace_ = false, in_constant_ = false;
   bool in_number_ = false, in_float_ = false, in_punctuation_ = false;
@@ -69,7 +67,7 @@ class JsonLexer final : public StreamLexer {
   std::deque<Span> queue_;
 };
 
-StreamLexer::Step JsonLexer::Run(std::vector<Span>& out, size_t base) {
+Result<StreamLexer::Step> JsonLexer::Run(std::vector<Span>& out, size_t base) {
   if (ended_) return Step::kEnd;
   // The spans are made from the start of the text and moved to base here.
   const size_t first = out.size();

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/runtime.h"
 #include "syntax/lexer.h"
-#include "syntax/lexer_def.h"
-#include "syntax/runtime.h"
 #include "syntax/tokenise.h"
 
 namespace murvex::syntax {

@@ -4,34 +4,61 @@
 #include <climits>
 #include <string>
 
-#include "syntax/lexer_def.h"
-#include "syntax/registry.h"
+#include "syntax/engine/lexer_def.h"
+#include "syntax/gen/fast_data.h"
+#include "syntax/tables/registry.h"
+#include "syntax/tables/shipped.h"
 #include "syntax/token.h"
 
 namespace murvex::syntax {
 namespace {
 
 // The fallback lexer's tables: "root" with ".+" and "\n", both Text, each
-// with its ASCII maps (a run of anything but a line feed; a line feed).
-constexpr char kFallbackStrings[] =
-    "root.+\n"
-    "\xff\xfb\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
-    "\xff\xfb\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
-    "\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
-    "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
-constexpr StateDef kFallbackStates[] = {{0, 4, 2, 0}};
-constexpr RuleDef kFallbackRules[] = {{4, 2, 0, 0, 0, 0, 7, 32, FastKind::kRun},
-                                      {6, 1, 0, 0, 0, 0, 39, 32, FastKind::kRun}};
+// with its run of ASCII characters (anything but a line feed; a line feed),
+// laid out as the generator lays out a shipped lexer's.
+constexpr AsciiMap AsciiMapOf(bool line_feed, bool others) {
+  AsciiMap m{};
+  for (unsigned c = 0; c < 128; ++c) {
+    if (c == '\n' ? line_feed : others)
+      m.bits[c / 8] = static_cast<uint8_t>(m.bits[c / 8] | 1u << (c % 8));
+  }
+  return m;
+}
+constexpr std::string_view kFallbackRoot = "root", kFallbackLine = ".+", kFallbackLineFeed = "\n";
+constexpr auto kFallbackLineRun = Bytes(FastRun{AsciiMapOf(false, true), AsciiMapOf(false, true)});
+constexpr auto kFallbackLineFeedRun =
+    Bytes(FastRun{AsciiMapOf(true, false), AsciiMapOf(false, false)});
+// Offsets into the strings, in the order of the parts.
+constexpr uint32_t kLineAt = kFallbackRoot.size();
+constexpr uint32_t kLineFeedAt = kLineAt + kFallbackLine.size();
+constexpr uint32_t kLineRunAt = kLineFeedAt + kFallbackLineFeed.size();
+constexpr uint32_t kLineFeedRunAt = kLineRunAt + sizeof(FastRun);
+constexpr auto kFallbackStrings = [] {
+  std::array<char, kLineFeedRunAt + sizeof(FastRun) + 1> s{};  // and a '\0'
+  size_t at = 0;
+  for (std::string_view part :
+       {kFallbackRoot, kFallbackLine, kFallbackLineFeed,
+        std::string_view(kFallbackLineRun.data(), kFallbackLineRun.size()),
+        std::string_view(kFallbackLineFeedRun.data(), kFallbackLineFeedRun.size())}) {
+    for (char c : part) s[at++] = c;
+  }
+  return s;
+}();
+constexpr StateDef kFallbackStates[] = {{0, kFallbackRoot.size(), 2, 0}};
+constexpr RuleDef kFallbackRules[] = {
+    {kLineAt, kFallbackLine.size(), 0, 0, 0, 0, kLineRunAt, sizeof(FastRun), FastKind::kRun},
+    {kLineFeedAt, kFallbackLineFeed.size(), 0, 0, 0, 0, kLineFeedRunAt, sizeof(FastRun),
+     FastKind::kRun}};
 constexpr ActionDef kFallbackActions[] = {
     {ActionKind::kToken, static_cast<int32_t>(TokenType::Text), 0, 0, 0}};
 constexpr int16_t kFallbackOps[] = {0};
-constexpr LexerDef kFallbackDef = {kFallbackStrings,
+constexpr LexerDef kFallbackDef = {kFallbackStrings.data(),
                                    "fallback",
                                    "*\n",
                                    "",
                                    "",
                                    0,
-                                   NativeKind::kTable,
+                                   LexerKind::kTable,
                                    false,
                                    -1,
                                    kFallbackStates,
@@ -242,18 +269,6 @@ ptrdiff_t Select(size_t count, PatternsOf patterns_of, std::string_view file_pat
 }
 
 }  // namespace
-
-const Lexer& ShippedLexer(size_t i) {
-  // Made on first use: a run pays for the lexers it uses, and the tables
-  // hold no pointers for the loader to relocate.
-  static Lexer* lexers = new Lexer[kShippedLexerCount]();
-  if (lexers[i].def == nullptr) {
-    auto* def = new LexerDef();
-    MakeShippedDef(i, *def);
-    lexers[i].def = def;
-  }
-  return lexers[i];
-}
 
 const Lexer& SelectLexer(std::string_view file_path) {
   const ptrdiff_t i = Select(

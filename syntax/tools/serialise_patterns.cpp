@@ -1,5 +1,5 @@
 // Build tool: compiles the patterns of every state of every shipped lexer
-// and writes them serialised (layout in syntax/serialised.h) to OUTPUT.
+// and writes them serialised (layout in syntax/tables/serialised.h) to OUTPUT.
 //
 //   serialise_patterns OUTPUT
 //
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "syntax/engine/lexer_def.h"
+#include "syntax/engine/runtime.h"
 #include "syntax/lexer.h"
-#include "syntax/lexer_def.h"
-#include "syntax/runtime.h"
-#include "syntax/serialised.h"
+#include "syntax/tables/serialised.h"
 
 using namespace murvex::syntax;
 
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   }
   first.push_back(static_cast<uint32_t>(blobs.size()));
   // Every word in this machine's byte order, the magic first, so that a
-  // reader of the other order refuses the data (syntax/serialised.h).
+  // reader of the other order refuses the data (syntax/tables/serialised.h).
   std::vector<uint32_t> words;
   words.push_back(kSerialisedMagic);
   words.push_back(static_cast<uint32_t>(lexers.size()));

@@ -1,11 +1,14 @@
-#include "syntax/machine.h"
+#include "syntax/engine/machine.h"
+
+#include <cstddef>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "syntax/native.h"
-#include "syntax/registry.h"
+#include "syntax/gen/fast_data.h"
+
+#include "syntax/tables/registry.h"
 
 namespace murvex::syntax {
 namespace {
@@ -16,7 +19,6 @@ namespace {
 // nested through using().
 constexpr size_t kMaxStack = 1024;
 constexpr int kMaxEmptyRun = 64;
-constexpr int kMaxDepth = 8;
 constexpr uint32_t kOvectorPairs = 128;
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 // A rule that scanned this many bytes for one match is JIT-compiled.
@@ -28,9 +30,9 @@ constexpr size_t kHotScan = 8 * 1024;
 bool HandsOn(const LexerDef* def, const ActionDef& a) {
   auto region = [](const ActionDef& x) {
     return x.kind == ActionKind::kUsing ||
-           (x.kind == ActionKind::kNative &&
-            (x.lexer == static_cast<int16_t>(NativeCallback::kMarkdownCodeBlock) ||
-             x.lexer == static_cast<int16_t>(NativeCallback::kRstSourceCode)));
+           (x.kind == ActionKind::kCallback &&
+            (x.lexer == static_cast<int16_t>(Callback::kMarkdownCodeBlock) ||
+             x.lexer == static_cast<int16_t>(Callback::kRstSourceCode)));
   };
   if (region(a)) return true;
   if (a.kind != ActionKind::kByGroups) return false;
@@ -66,8 +68,8 @@ size_t CharLength(const char* text, size_t len, bool complete) {
   return n;
 }
 
-Machine::Machine(const LexerDef* def, int depth)
-    : def_(def), rt_(&LexerRuntime::For(def)), depth_(depth) {
+Machine::Machine(const LexerDef* def, const Nest& nest, int depth)
+    : def_(def), nest_(nest), rt_(&LexerRuntime::For(def)), depth_(depth) {
   stack_.push_back(def->root_state);
 }
 
@@ -81,28 +83,28 @@ void Machine::PushStates(const int16_t* ops, size_t count) {
   for (size_t i = 0; i < count; ++i) stack_.push_back(static_cast<uint16_t>(ops[i]));
 }
 
-bool Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
-                     size_t base) {
-  if (end <= start) return true;
+Status Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                       size_t base) {
+  if (end <= start) return Status::Ok();
   const LexerDef* target = a.lexer < 0 ? def_ : ShippedDef(a.lexer);
   if (depth_ >= kMaxDepth) {
     Emit(out, TokenType::Text, start, end - start, base);
-    return true;
+    return Status::Ok();
   }
-  return LexText(target, def_->ops + a.first, a.count, text_ + start, end - start, out,
-                 base + start, depth_ + 1, error_);
+  return nest_.LexText(target, def_->ops + a.first, a.count, text_ + start, end - start, out,
+                       base + start, depth_ + 1);
 }
 
-bool Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
-                         size_t base, const PCRE2_SIZE* ov, uint32_t pairs) {
+Status Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t start, size_t end,
+                           size_t base, const PCRE2_SIZE* ov, uint32_t pairs) {
   switch (a.kind) {
     case ActionKind::kNone:
     case ActionKind::kSkip:
-    case ActionKind::kNative:
-      return true;
+    case ActionKind::kCallback:
+      return Status::Ok();
     case ActionKind::kToken:
       Emit(out, static_cast<TokenType>(a.token), start, end - start, base);
-      return true;
+      return Status::Ok();
     case ActionKind::kUsing:
       return SubLex(a, out, start, end, base);
     case ActionKind::kByGroups: {
@@ -115,7 +117,7 @@ bool Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t star
         if (g >= pairs || ov[2 * g] == PCRE2_UNSET) continue;
         const ActionDef& child = def_->actions[a.first + i];
         if (child.kind != ActionKind::kToken && child.kind != ActionKind::kUsing &&
-            child.kind != ActionKind::kNative) {
+            child.kind != ActionKind::kCallback) {
           continue;
         }
         size_t gs = std::max<size_t>(ov[2 * g], cursor);
@@ -124,21 +126,21 @@ bool Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t star
         if (gs > cursor) Emit(out, TokenType::Text, cursor, gs - cursor, base);
         if (child.kind == ActionKind::kToken) {
           Emit(out, static_cast<TokenType>(child.token), gs, ge - gs, base);
-        } else if (child.kind == ActionKind::kNative) {
+        } else if (child.kind == ActionKind::kCallback) {
           // The callback sees the group as its whole match.
           const PCRE2_SIZE group_ov[2] = {gs, ge};
           size_t ignored = gs;
-          if (!Native(child, group_ov, 1, out, base, ignored)) return false;
-        } else if (!SubLex(child, out, gs, ge, base)) {
-          return false;
+          if (Status s = RunCallback(child, group_ov, 1, out, base, ignored); !s.ok()) return s;
+        } else if (Status s = SubLex(child, out, gs, ge, base); !s.ok()) {
+          return s;
         }
         cursor = ge;
       }
       if (cursor < end) Emit(out, TokenType::Text, cursor, end - cursor, base);
-      return true;
+      return Status::Ok();
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 void Machine::ApplyOps(const RuleDef& rule) {
@@ -166,7 +168,7 @@ void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
         break;
       }
     }
-    if (def_->native == NativeKind::kLuaNames && s.type == TokenType::Name) {
+    if (def_->kind == LexerKind::kLuaNames && s.type == TokenType::Name) {
       const size_t dot = word.find('.');
       if (dot != std::string_view::npos) {
         const Span whole = s;
@@ -210,268 +212,6 @@ void Machine::Cover(std::vector<Span>& out, size_t first, size_t from, size_t to
 
 void Machine::PopStates(size_t n) { stack_.resize(stack_.size() - std::min(n, stack_.size() - 1)); }
 
-bool Machine::Native(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
-                     std::vector<Span>& out, size_t base, size_t& new_pos) {
-  const size_t start = ov[0], end = ov[1];
-  const size_t len = end - start;
-  const auto tok = static_cast<TokenType>(a.token);
-  // Group spans as the callbacks below take them: g[i] = {start, end}.
-  auto emit_group = [&](TokenType t, const size_t(&span)[2]) {
-    Emit(out, t, span[0], span[1] - span[0], base);
-  };
-  auto group_text = [&](const size_t(&span)[2]) {
-    return std::string_view(text_ + span[0], span[1] - span[0]);
-  };
-  auto group = [&](uint32_t g, size_t& gs, size_t& ge) {
-    if (g >= pairs || ov[2 * g] == PCRE2_UNSET) {
-      gs = ge = start;
-      return false;
-    }
-    gs = ov[2 * g];
-    ge = ov[2 * g + 1];
-    return true;
-  };
-  switch (static_cast<NativeCallback>(a.lexer)) {
-    case NativeCallback::kYamlSomething:
-      if (len == 0) return true;
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    case NativeCallback::kYamlResetIndent:
-      indent_stack_.clear();
-      indent_ = -1;
-      next_indent_ = 0;
-      block_scalar_indent_ = -1;
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    case NativeCallback::kYamlSaveIndent: {
-      size_t text_len = len;
-      if (a.first) {
-        next_indent_ = static_cast<int>(len);
-        if (next_indent_ < indent_) {
-          while (next_indent_ < indent_) {
-            if (indent_stack_.empty()) {
-              indent_ = -1;
-              break;
-            }
-            indent_ = indent_stack_.back();
-            indent_stack_.pop_back();
-          }
-          if (next_indent_ > indent_) {
-            // Python's text[:indent], where an indent of -1 counts from the end.
-            text_len = indent_ >= 0 ? std::min(len, static_cast<size_t>(indent_))
-                                    : (len == 0 ? 0 : len - 1);
-          }
-        }
-      } else {
-        next_indent_ += static_cast<int>(len);
-      }
-      Emit(out, tok, start, text_len, base);
-      Emit(out, static_cast<TokenType>(a.count), start + text_len, len - text_len, base);
-      new_pos = end;
-      return true;
-    }
-    case NativeCallback::kYamlSetIndent:
-      if (indent_ < next_indent_) {
-        indent_stack_.push_back(indent_);
-        indent_ = next_indent_;
-      }
-      if (!a.first) next_indent_ += static_cast<int>(len);
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    case NativeCallback::kYamlSetBlockScalarIndent: {
-      block_scalar_indent_ = -1;
-      if (len == 0) return true;
-      size_t gs, ge;
-      if (group(1, gs, ge) && ge > gs) {
-        int increment = 0;
-        for (size_t i = gs; i < ge && i < gs + 6; ++i) {
-          if (text_[i] >= '0' && text_[i] <= '9') increment = increment * 10 + (text_[i] - '0');
-        }
-        block_scalar_indent_ = std::max(indent_, 0) + increment;
-      }
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    }
-    case NativeCallback::kYamlBlockScalarEmptyLine: {
-      const auto block = static_cast<size_t>(block_scalar_indent_);
-      if (block_scalar_indent_ < 0 || len <= block) {
-        Emit(out, tok, start, len, base);
-      } else {
-        Emit(out, tok, start, block, base);
-        Emit(out, static_cast<TokenType>(a.count), start + block, len - block, base);
-      }
-      new_pos = end;
-      return true;
-    }
-    case NativeCallback::kYamlBlockScalarIndent:
-      if (block_scalar_indent_ < 0) {
-        if (static_cast<int>(len) <= std::max(indent_, 0)) {
-          PopStates(2);
-          return true;
-        }
-        block_scalar_indent_ = static_cast<int>(len);
-      } else if (static_cast<int>(len) < block_scalar_indent_) {
-        PopStates(2);
-        return true;
-      }
-      if (len == 0) return true;
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    case NativeCallback::kYamlPlainScalarIndent:
-      if (static_cast<int>(len) <= indent_) {
-        PopStates(2);
-        return true;
-      }
-      if (len == 0) return true;
-      Emit(out, tok, start, len, base);
-      new_pos = end;
-      return true;
-    case NativeCallback::kRubyHeredoc: {
-      // 1: <<, <<- or <<~; 2, 4: quotes; 3: the name; 5: the rest of the line,
-      // lexed on from the current state before the heredoc bodies.
-      size_t g[6][2];
-      for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
-      emit_group(TokenType::Operator, g[1]);
-      emit_group(TokenType::LiteralStringHeredoc, g[2]);
-      emit_group(TokenType::LiteralStringDelimiter, g[3]);
-      emit_group(TokenType::LiteralStringHeredoc, g[4]);
-      const std::string_view opener = group_text(g[1]);
-      heredocs_.emplace_back(opener == "<<-" || opener == "<<~", std::string(group_text(g[3])));
-      const bool outermost = heredocs_.size() == 1;
-      // The rest of the line may change the stack; a body that may end past
-      // the window puts it back.
-      std::vector<uint16_t> saved_stack;
-      if (outermost && !complete_) saved_stack = stack_;
-      const size_t saved_len = len_;
-      const bool saved_complete = complete_;
-      if (heredocs_.size() < 100) {
-        pos_ = g[5][0];
-        len_ = g[5][1];
-        complete_ = true;  // the line is all there is of it
-        for (;;) {
-          const Step step = Run(out, base);
-          if (step == Step::kError) return false;
-          if (step != Step::kProgress) break;
-        }
-      } else {
-        emit_group(TokenType::LiteralStringHeredoc, g[5]);
-      }
-      len_ = saved_len;
-      complete_ = saved_complete;
-      pos_ = start;  // Run() moves it on from here
-      new_pos = end;
-      if (outermost) {
-        // The bodies are looked for in the lines that end within the
-        // look-ahead; one not ended there is lexed as code.
-        const size_t limit = std::min(len_, end + kMaxLookAhead);
-        size_t at = end;
-        for (const auto& [tolerant, name] : heredocs_) {
-          std::vector<Span> lines;
-          bool found = false;
-          for (;;) {
-            const void* nl = at < limit ? memchr(text_ + at, '\n', limit - at) : nullptr;
-            if (nl == nullptr) {
-              heredoc_needs_more_ = !complete_ && limit < end + kMaxLookAhead;
-              break;
-            }
-            const size_t line_end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
-            std::string_view check(text_ + at, line_end - at);
-            const size_t last = check.find_last_not_of(" \t\n\r\f\v");
-            check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
-            if (tolerant) {
-              const size_t first = check.find_first_not_of(" \t\n\r\f\v");
-              check = first == std::string_view::npos ? std::string_view() : check.substr(first);
-            }
-            if (check == name) {
-              out.insert(out.end(), lines.begin(), lines.end());
-              Emit(out, TokenType::LiteralStringDelimiter, at, line_end - at, base);
-              at = line_end;
-              found = true;
-              break;
-            }
-            lines.push_back({TokenType::LiteralStringHeredoc, base + at, line_end - at});
-            at = line_end;
-          }
-          if (heredoc_needs_more_) break;
-          if (!found) at = new_pos;  // no terminator: the lines are lexed as code
-          new_pos = at;
-        }
-        heredocs_.clear();
-        if (heredoc_needs_more_) stack_ = std::move(saved_stack);
-      }
-      return true;
-    }
-    case NativeCallback::kMarkdownCodeBlock: {
-      size_t g[6][2];
-      for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
-      emit_group(TokenType::LiteralStringBacktick, g[1]);
-      emit_group(TokenType::LiteralStringBacktick, g[2]);
-      emit_group(TokenType::Text, g[3]);
-      const LexerDef* lexer = FindByAlias(Strip(group_text(g[2])));
-      if (lexer == nullptr || depth_ >= kMaxDepth) {
-        emit_group(TokenType::LiteralString, g[4]);
-      } else if (!LexText(lexer, nullptr, 0, text_ + g[4][0], g[4][1] - g[4][0], out,
-                          base + g[4][0], depth_ + 1, error_)) {
-        return false;
-      }
-      emit_group(TokenType::LiteralStringBacktick, g[5]);
-      new_pos = end;
-      return true;
-    }
-    case NativeCallback::kRstSourceCode: {
-      size_t g[12][2];
-      for (uint32_t i = 1; i <= 11; ++i) group(i, g[i][0], g[i][1]);
-      constexpr TokenType kHeader[] = {TokenType::Punctuation,  TokenType::Text,
-                                       TokenType::OperatorWord, TokenType::Punctuation,
-                                       TokenType::Text,         TokenType::Keyword,
-                                       TokenType::Text};
-      for (uint32_t i = 1; i <= 7; ++i) emit_group(kHeader[i - 1], g[i]);
-      const LexerDef* lexer = FindByAlias(Strip(group_text(g[6])));
-      const size_t code = g[8][0];
-      if (lexer == nullptr || depth_ >= kMaxDepth) {
-        Emit(out, TokenType::LiteralString, code, end - code, base);
-        new_pos = end;
-        return true;
-      }
-      // Each line longer than the indentation gives the indentation as Text
-      // and the rest to the lexer.
-      const size_t indent = g[8][1] - g[8][0];
-      std::vector<Span> merged;
-      std::vector<Piece> pieces;
-      for (size_t at = code; at < end;) {
-        const char* nl = static_cast<const char*>(memchr(text_ + at, '\n', end - at));
-        const size_t line_end = nl ? static_cast<size_t>(nl - text_) + 1 : end;
-        size_t chars = 0;
-        for (size_t i = at; i < line_end; ++i)
-          chars += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
-        size_t body = at;
-        if (chars > indent) {
-          merged.push_back({TokenType::Text, at, indent});
-          body = at + indent;
-        }
-        if (!pieces.empty() && pieces.back().start + pieces.back().len == body) {
-          pieces.back().len += line_end - body;
-        } else {
-          pieces.push_back({body, line_end - body});
-        }
-        at = line_end;
-      }
-      if (!LexPieces(lexer, text_, pieces, merged, 0, depth_, error_)) return false;
-      std::stable_sort(merged.begin(), merged.end(),
-                       [](const Span& x, const Span& y) { return x.start < y.start; });
-      for (const Span& sp : merged) Emit(out, sp.type, sp.start, sp.len, base);
-      new_pos = end;
-      return true;
-    }
-  }
-  return true;
-}
-
 namespace {
 constexpr std::array<bool, 256> kWordBytes = [] {
   std::array<bool, 256> t{};
@@ -481,15 +221,14 @@ constexpr std::array<bool, 256> kWordBytes = [] {
   return t;
 }();
 bool IsWordByte(unsigned char c) { return kWordBytes[c]; }
-// Whether ASCII character c is in a 128-bit map of the ASCII characters.
-bool InAsciiMap(const uint8_t* map, unsigned char c) { return (map[c / 8] >> (c % 8)) & 1; }
 }  // namespace
 
 Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool open_end,
                                      size_t& end) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
-  const auto* first = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  const uint8_t* rest = first + 16;
+  const auto* data = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
+  const uint8_t* first = data + offsetof(FastRun, first);
+  const uint8_t* rest = data + offsetof(FastRun, rest);
   if (s[pos_] >= 0x80) return FastMatch::kUndecided;
   if (!InAsciiMap(first, s[pos_])) return FastMatch::kNo;
   size_t e = pos_ + 1;
@@ -504,28 +243,29 @@ Machine::FastMatch Machine::MatchRun(const RuleDef& rule, size_t seg_end, bool o
 Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, bool open_end,
                                            size_t* ov, uint32_t& pairs) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_);
-  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  if (d[0] != 0 && pos_ != seg_start_ && s[pos_ - 1] != '\n') return FastMatch::kNo;
-  const uint8_t runs = d[1];
-  const bool whole_group = d[2] != 0;
-  d += 4;
+  const char* d = def_->strings + rule.fast;
+  const auto head = ReadRecord<DelimitedHead>(d);
+  d += sizeof head;
+  if (head.line_start != 0 && pos_ != seg_start_ && s[pos_ - 1] != '\n') return FastMatch::kNo;
   uint32_t group = 1;
   size_t p = pos_;
-  for (uint8_t i = 0; i < runs; ++i, d += 18) {
-    const uint8_t* map = d + 2;
+  for (uint8_t i = 0; i < head.runs; ++i, d += sizeof(DelimitedRun)) {
+    const auto run = ReadRecord<DelimitedRun>(d);
     const size_t start = p;
-    const size_t limit = d[1] == 255 ? seg_end : std::min(seg_end, p + d[1]);
-    while (p < limit && s[p] < 0x80 && InAsciiMap(map, s[p])) ++p;
-    if (p < limit && s[p] >= 0x80 && (d[0] & 2) != 0) return FastMatch::kUndecided;
-    if ((d[0] & 1) != 0) {
+    const size_t limit = run.most == 255 ? seg_end : std::min(seg_end, p + run.most);
+    while (p < limit && s[p] < 0x80 && InAsciiMap(run.chars.bits, s[p])) ++p;
+    if (p < limit && s[p] >= 0x80 && (run.flags & 2) != 0) return FastMatch::kUndecided;
+    if ((run.flags & 1) != 0) {
       ov[2 * group] = start;
       ov[2 * group + 1] = p;
       ++group;
     }
   }
-  const std::string_view opener(reinterpret_cast<const char*>(d + 1), d[0]);
-  d += 1 + d[0];
-  const std::string_view closer(reinterpret_cast<const char*>(d + 1), d[0]);
+  const auto opener_len = ReadRecord<Text>(d);
+  const std::string_view opener(d + sizeof opener_len, opener_len.len);
+  d += sizeof opener_len + opener_len.len;
+  const auto closer_len = ReadRecord<Text>(d);
+  const std::string_view closer(d + sizeof closer_len, closer_len.len);
   const std::string_view rest(text_ + p, seg_end - p);
   // A run cut by the end of the text read so far lands here too.
   if (!rest.starts_with(opener)) {
@@ -538,7 +278,7 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   const size_t at = rest.find(closer, opener.size());
   if (at == std::string_view::npos) return open_end ? FastMatch::kUndecided : FastMatch::kNo;
   const size_t end = p + at + closer.size();
-  if (whole_group) {
+  if (head.group != 0) {
     ov[2 * group] = p;
     ov[2 * group + 1] = end;
     ++group;
@@ -549,8 +289,8 @@ Machine::FastMatch Machine::MatchDelimited(const RuleDef& rule, size_t seg_end, 
   return FastMatch::kYes;
 }
 
-Machine::FastMatch Machine::MatchFast(size_t r, const RuleDef& rule, size_t seg_end,
-                                      bool open_end, size_t* ov, int& rc) {
+Machine::FastMatch Machine::MatchFast(size_t r, const RuleDef& rule, size_t seg_end, bool open_end,
+                                      size_t* ov, int& rc) {
   uint32_t pairs = 0;
   FastMatch m;
   switch (rule.fast_kind) {
@@ -580,9 +320,9 @@ void Machine::VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* o
                               size_t seg_end, uint32_t flags) {
   if (m == FastMatch::kUndecided) return;
   pcre2_match_data* md = pcre2_match_data_create(kOvectorPairs, nullptr);
-  const int want = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_),
-                               seg_end - seg_start_, pos_ - seg_start_, flags | PCRE2_NO_JIT, md,
-                               nullptr);
+  const int want =
+      pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text_ + seg_start_), seg_end - seg_start_,
+                  pos_ - seg_start_, flags | PCRE2_NO_JIT, md, nullptr);
   bool same = m == FastMatch::kNo ? want == PCRE2_ERROR_NOMATCH : want == rc;
   const PCRE2_SIZE* raw = pcre2_get_ovector_pointer(md);
   for (int i = 0; same && m == FastMatch::kYes && i < 2 * rc; ++i) {
@@ -590,23 +330,29 @@ void Machine::VerifyFastMatch(const pcre2_code* re, FastMatch m, const size_t* o
   }
   pcre2_match_data_free(md);
   if (!same) __builtin_trap();
+  ++(m == FastMatch::kYes ? VerifiedFastMatches().yes : VerifiedFastMatches().no);
+}
+
+FastMatchChecks& VerifiedFastMatches() {
+  static FastMatchChecks checks;
+  return checks;
 }
 #endif
 
 Machine::FastMatch Machine::MatchLiterals(const RuleDef& rule, size_t seg_end, bool open_end,
                                           size_t* ov, uint32_t& pairs) {
   const auto* s = reinterpret_cast<const unsigned char*>(text_) + pos_;
-  const auto* d = reinterpret_cast<const uint8_t*>(def_->strings + rule.fast);
-  const bool caseless = d[0] != 0;
-  const uint8_t groups = d[1];
-  const uint8_t count = d[2];
-  d += 4;
+  const char* d = def_->strings + rule.fast;
+  const auto head = ReadRecord<LiteralsHead>(d);
+  d += sizeof head;
+  const bool caseless = head.caseless != 0;
+  const uint8_t groups = head.groups;
   const size_t avail = seg_end - pos_;
-  for (uint8_t i = 0; i < count; ++i) {
-    const size_t len = d[0];
-    const uint8_t* spans = d + 1;
+  for (uint8_t i = 0; i < head.strings; ++i) {
+    const size_t len = ReadRecord<Text>(d).len;
+    const auto* spans = reinterpret_cast<const uint8_t*>(d + sizeof(Text));
     const uint8_t* want = spans + 2 * groups;
-    d = want + len;
+    d = reinterpret_cast<const char*>(want + len);
     const size_t n = std::min(len, avail);
     size_t k = 0;
     if (caseless) {
@@ -764,8 +510,9 @@ bool Machine::InPieces(const RuleDef& rule) const {
   // segment end the run as they end the match.
   return rule.fast_kind == FastKind::kRun && rule.pattern_len == 2 &&
          std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
-         (rule.options & kRuleDotAll) == 0 && def_->actions[rule.action].kind == ActionKind::kToken &&
-         def_->native != NativeKind::kRetype && def_->native != NativeKind::kLuaNames;
+         (rule.options & kRuleDotAll) == 0 &&
+         def_->actions[rule.action].kind == ActionKind::kToken &&
+         def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames;
 }
 
 size_t Machine::RunEnd(size_t seg_end) const {
@@ -796,14 +543,13 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
   return Step::kProgress;
 }
 
-Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
+Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
   if (prepared == nullptr) {
     Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
     if (!state.ok()) {
-      error_ = state.message();
-      return Step::kError;
+      return state.status();
     }
     prepared = state.value();
   }
@@ -911,8 +657,10 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
         const auto* nl = static_cast<const char*>(memrchr(text_ + pos_, '\n', rule_end - pos_));
         const size_t end = nl ? static_cast<size_t>(nl - text_) + 1 : rule_end;
         const size_t first = out.size();
-        if (!SubLex(action, out, pos_, end, base)) return Step::kError;
-        if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
+        if (Status s = SubLex(action, out, pos_, end, base); !s.ok()) {
+          return s;
+        }
+        if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
           Retype(out, first, base);
         }
         empty_run_ = 0;
@@ -954,13 +702,15 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     }
     const ActionDef& action = def_->actions[rule.action];
     const uint32_t pairs = rc == 0 ? kOvectorPairs : static_cast<uint32_t>(rc);
-    if (action.kind == ActionKind::kNative) {
+    if (action.kind == ActionKind::kCallback) {
       // The callback moves the position (or not) and may change the stack.
       const size_t depth_before = stack_.size();
       const uint16_t top_before = stack_.back();
       const size_t first = out.size();
       size_t new_pos = pos_;
-      if (!Native(action, ov, pairs, out, base, new_pos)) return Step::kError;
+      if (Status s = RunCallback(action, ov, pairs, out, base, new_pos); !s.ok()) {
+        return s;
+      }
       if (heredoc_needs_more_) {
         heredoc_needs_more_ = false;
         out.resize(first);
@@ -991,10 +741,10 @@ Machine::Step Machine::Run(std::vector<Span>& out, size_t base) {
     const size_t first = out.size();
     if (action.kind == ActionKind::kToken) {
       Emit(out, static_cast<TokenType>(action.token), pos_, end - pos_, base);
-    } else if (!EmitAction(action, out, pos_, end, base, ov, pairs)) {
-      return Step::kError;
+    } else if (Status s = EmitAction(action, out, pos_, end, base, ov, pairs); !s.ok()) {
+      return s;
     }
-    if (def_->native == NativeKind::kRetype || def_->native == NativeKind::kLuaNames) {
+    if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
       Retype(out, first, base);
     }
     pos_ = end;

@@ -1,14 +1,13 @@
 // The table of shipped lexers, written by the generator (syntax/gen/) into
-// the build tree. It holds offsets rather than pointers, so that none of it
-// is relocated when the program starts; a lexer's LexerDef is made from it
-// when the lexer is first used.
+// the build tree, which defines everything declared here. It holds offsets
+// rather than pointers, so that none of it is relocated when the program
+// starts; tables/registry.h makes a lexer's LexerDef from it on first use.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "syntax/lexer.h"
-#include "syntax/lexer_def.h"
+#include "syntax/engine/lexer_def.h"
 
 namespace murvex::syntax {
 
@@ -18,11 +17,6 @@ extern const size_t kShippedLexerCount;
 
 // Fills d with the tables of shipped lexer i (< kShippedLexerCount).
 void MakeShippedDef(size_t i, LexerDef& d);
-
-// Shipped lexer i, its LexerDef made on first use; valid for the whole run.
-// Not thread-safe, as the rest of the engine.
-const Lexer& ShippedLexer(size_t i);
-inline const LexerDef* ShippedDef(size_t i) { return ShippedLexer(i).def; }
 
 // What choosing a lexer reads, for each shipped lexer in the same order:
 // offsets into kShippedSelectionText of its file-name patterns, its alias

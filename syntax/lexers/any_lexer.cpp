@@ -1,0 +1,69 @@
+#include "syntax/lexers/any_lexer.h"
+
+#include "syntax/engine/machine.h"
+#include "syntax/lexers/json_lexer.h"
+#include "syntax/lexers/splice.h"
+
+namespace murvex::syntax {
+namespace {
+
+bool OfTheMachine(const LexerDef* def) {
+  return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
+         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession;
+}
+
+class Any final : public Nest {
+ public:
+  std::unique_ptr<StreamLexer> NewLexer(const LexerDef* def, const int16_t* ops, size_t count,
+                                        int depth) const override {
+    switch (def->kind) {
+      case LexerKind::kJson:
+        return NewJsonLexer();
+      case LexerKind::kDelegating:
+        return NewDelegatingLexer(def, *this, depth);
+      case LexerKind::kMakefile:
+        return NewMakefileLexer(def, *this, depth);
+      case LexerKind::kShellSession:
+        return NewShellSessionLexer(def, *this, depth);
+      default: {
+        auto m = std::make_unique<Machine>(def, *this, depth);
+        m->PushStates(ops, count);
+        return m;
+      }
+    }
+  }
+
+  Status LexText(const LexerDef* def, const int16_t* ops, size_t count, const char* text,
+                 size_t len, std::vector<Span>& out, size_t base, int depth) const override {
+    auto run = [&](StreamLexer& lexer) -> Status {
+      lexer.SetSubject(text, len, true);
+      const size_t first = out.size();
+      for (;;) {
+        if (Work().Exhausted()) {
+          // Past the budget the rest of this text is plain text.
+          const size_t done = out.size() > first ? out.back().start + out.back().len : base;
+          if (done < base + len) out.push_back({TokenType::Text, done, base + len - done});
+          return Status::Ok();
+        }
+        const Result<StreamLexer::Step> step = lexer.Run(out, base);
+        if (!step.ok()) return step.status();
+        // kNeedMore cannot happen on a complete subject.
+        if (step.value() != StreamLexer::Step::kProgress) return Status::Ok();
+      }
+    };
+    if (!OfTheMachine(def)) return run(*NewLexer(def, ops, count, depth));
+    // The table machine, the common case, without a heap allocation.
+    Machine m(def, *this, depth);
+    m.PushStates(ops, count);
+    return run(m);
+  }
+};
+
+}  // namespace
+
+const Nest& AnyLexer() {
+  static const Any any;
+  return any;
+}
+
+}  // namespace murvex::syntax
