@@ -47,6 +47,7 @@ EXTRA = {
     'MakefileLexer': ['*.make', 'makefile.am', 'OCamlMakefile'],
     'MarkdownLexer': ['*.mdown', '*.markdn'],
     'MatlabLexer': ['*.matlab'],
+    'DjangoLexer': ['*.jinja'],
     'MoinWikiLexer': ['*.mediawiki', '*.wikipedia', '*.wiki'],
     'NginxConfLexer': ['mime.types', 'fastcgi_params', 'scgi_params', 'uwsgi_params'],
     'NimrodLexer': ['*.nims', '*.nimble'],

@@ -662,7 +662,237 @@ class RegoLexer(RegexLexer):
     }
 
 
+class AsciiDocLexer(RegexLexer):
+    """AsciiDoc: titles, attributes, blocks, lists, emphasis, macros."""
+    name = 'AsciiDoc'
+    aliases = ['asciidoc', 'adoc']
+    filenames = ['*.adoc', '*.asciidoc', '*.ad']
+
+    tokens = {
+        'root': [
+            (r'^(={1,6}|#{1,6})( .*\n)', bygroups(Generic.Heading, Generic.Heading)),
+            (r'^(:!?)([\w-]+)(!?:)(.*\n)',
+             bygroups(Punctuation, Name.Attribute, Punctuation, String)),
+            (r'^//.*\n', Comment.Single),
+            (r'^\[[^\]\n]*\]\n', Name.Attribute),
+            (r'^(-{4,}|\.{4,}|`{3}.*)\n', String, 'listing'),
+            (r'^(/{4,})\n', Comment.Multiline, 'comment'),
+            (r'^[ \t]*(?:[*.-]+|\d+\.)(?= )', Punctuation),
+            (r'^\.[^\s.].*\n', Generic.Subheading),
+            include('inline'),
+        ],
+        'inline': [
+            (r'\b[a-z]+:[^\s\[]*\[[^\]\n]*\]', Name.Tag),
+            (r'<<[^>\n]*>>', Name.Tag),
+            (r'\{[\w-]+\}', Name.Variable),
+            (r'(?<![\w*])\*[^\s*](?:[^*\n]*[^\s*])?\*(?![\w*])', Generic.Strong),
+            (r'(?<![\w_])_[^\s_](?:[^_\n]*[^\s_])?_(?![\w_])', Generic.Emph),
+            (r'`[^`\n]+`', String),
+            (r'\w+|\s+', Text),
+            (r'.', Text),
+        ],
+        'listing': [
+            (r'^(-{4,}|\.{4,}|`{3})\n', String, '#pop'),
+            (r'.*\n', String),
+        ],
+        'comment': [
+            (r'^/{4,}\n', Comment.Multiline, '#pop'),
+            (r'.*\n', Comment.Multiline),
+        ],
+    }
+
+
+class GraphQLLexer(RegexLexer):
+    """GraphQL queries and schemas."""
+    name = 'GraphQL'
+    aliases = ['graphql', 'gql']
+    filenames = ['*.graphql', '*.graphqls', '*.gql']
+
+    tokens = {
+        'root': [
+            (r'[\s,]+', Whitespace),
+            (r'#.*', Comment.Single),
+            (r'"""', String.Doc, 'block-string'),
+            (r'"(?:\\.|[^"\\\n])*"', String.Double),
+            (words(('query', 'mutation', 'subscription', 'fragment', 'on', 'type', 'input',
+                    'interface', 'union', 'enum', 'scalar', 'schema', 'extend', 'directive',
+                    'implements', 'repeatable'), suffix=r'\b'), Keyword),
+            (words(('true', 'false', 'null'), suffix=r'\b'), Keyword.Constant),
+            (r'\$[_A-Za-z]\w*', Name.Variable),
+            (r'@[_A-Za-z]\w*', Name.Decorator),
+            (r'-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?', Number),
+            (r'[A-Z]\w*', Name.Class),
+            (r'[_a-z]\w*(?=\s*[:(])', Name.Attribute),
+            (r'[_A-Za-z]\w*', Name),
+            (r'\.\.\.|[!=|&]', Operator),
+            (r'[{}()\[\]:]', Punctuation),
+        ],
+        'block-string': [
+            (r'"""', String.Doc, '#pop'),
+            (r'[^"]+|"', String.Doc),
+        ],
+    }
+
+
+class ProtoTextLexer(RegexLexer):
+    """Protocol Buffers' text format: fields, messages, scalars."""
+    name = 'Protocol Buffer text'
+    aliases = ['textproto', 'pbtxt']
+    filenames = ['*.textproto', '*.textpb', '*.pbtxt', '*.prototxt', '*.proto.text']
+
+    tokens = {
+        'root': [
+            (r'\s+', Whitespace),
+            (r'#.*', Comment.Single),
+            (r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', String),
+            (r'\[[\w./]+\]', Name.Namespace),
+            (r'(?i)(true|false|inf|nan)\b', Keyword.Constant),
+            (r'-?(?:0x[0-9A-Fa-f]+|\d+(?:\.\d*)?(?:[eE][+-]?\d+)?[fF]?)', Number),
+            (r'[A-Za-z_]\w*(?=\s*[:{<])', Name.Attribute),
+            (r'[A-Z_][A-Z0-9_]*\b', Name.Constant),
+            (r'[A-Za-z_]\w*', Name),
+            (r'[:;,{}<>\[\]]', Punctuation),
+        ],
+    }
+
+
+class JqLexer(RegexLexer):
+    """jq's filters."""
+    name = 'jq'
+    aliases = ['jq']
+    filenames = ['*.jq']
+
+    tokens = {
+        'root': [
+            (r'\s+', Whitespace),
+            (r'#.*', Comment.Single),
+            (r'"', String.Double, 'string'),
+            (words(('def', 'if', 'then', 'elif', 'else', 'end', 'as', 'reduce', 'foreach',
+                    'try', 'catch', 'label', 'import', 'include', 'and', 'or', 'not',
+                    '__loc__'), suffix=r'\b'), Keyword),
+            (words(('true', 'false', 'null'), suffix=r'\b'), Keyword.Constant),
+            (r'\$[A-Za-z_][\w:]*', Name.Variable),
+            (r'@[A-Za-z0-9]+', Name.Decorator),
+            (r'\.[A-Za-z_]\w*', Name.Attribute),
+            (r'-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?', Number),
+            (r'[A-Za-z_][\w:]*', Name.Function),
+            (r'\?//|//=?|\|=|[+\-*/%]=|==|!=|<=|>=|[|=<>+\-*/%?]|\.\.?', Operator),
+            (r'[()\[\]{},:;]', Punctuation),
+        ],
+        'string': [
+            (r'"', String.Double, '#pop'),
+            (r'\\\(', String.Interpol, 'interpolation'),
+            (r'\\.', String.Escape),
+            (r'[^"\\]+', String.Double),
+        ],
+        'interpolation': [
+            (r'\)', String.Interpol, '#pop'),
+            (r'\(', Punctuation, 'parens'),
+            include('root'),
+        ],
+        'parens': [
+            (r'\)', Punctuation, '#pop'),
+            (r'\(', Punctuation, '#push'),
+            include('root'),
+        ],
+    }
+
+
+class NinjaLexer(RegexLexer):
+    """Ninja's build files: rules, builds, variables."""
+    name = 'Ninja'
+    aliases = ['ninja']
+    filenames = ['*.ninja']
+
+    tokens = {
+        'root': [
+            (r'#.*', Comment.Single),
+            (r'(rule|pool)([ \t]+)(\S+)', bygroups(Keyword, Whitespace, Name.Function)),
+            (r'(build)\b', Keyword, 'build'),
+            (words(('default', 'include', 'subninja'), suffix=r'\b'), Keyword),
+            (r'([ \t]*)([\w.-]+)([ \t]*)(=)',
+             bygroups(Whitespace, Name.Variable, Whitespace, Operator), 'value'),
+            include('value-parts'),
+            (r'\n', Whitespace),
+        ],
+        'value-parts': [
+            (r'\$\{[\w.-]+\}|\$[\w-]+', Name.Variable),
+            (r'\$[\n $:]', String.Escape),
+            (r'[ \t]+', Whitespace),
+            (r'[^$\s]+', String),
+        ],
+        'value': [
+            (r'\n', Whitespace, '#pop'),
+            include('value-parts'),
+        ],
+        'build': [
+            (r'\n', Whitespace, '#pop'),
+            (r'(:)([ \t]*)([\w.-]+)', bygroups(Punctuation, Whitespace, Name.Function)),
+            (r'\|\|?|\|@', Operator),
+            include('value-parts'),
+        ],
+    }
+
+
+class VarlinkLexer(RegexLexer):
+    """Varlink interface definitions."""
+    name = 'Varlink'
+    aliases = ['varlink']
+    filenames = ['*.varlink']
+
+    tokens = {
+        'root': [
+            (r'\s+', Whitespace),
+            (r'#.*', Comment.Single),
+            (r'(interface)(\s+)([\w.-]+)', bygroups(Keyword, Whitespace, Name.Namespace)),
+            (r'(type|error|method)(\s+)(\w+)', bygroups(Keyword, Whitespace, Name.Class)),
+            (words(('bool', 'int', 'float', 'string', 'object'), suffix=r'\b'), Keyword.Type),
+            (r'\?|->', Operator),
+            (r'\[\]|\[string\]', Keyword.Type),
+            (r'[A-Z]\w*', Name.Class),
+            (r'\w+(?=\s*:)', Name.Attribute),
+            (r'\w+', Name),
+            (r'[():,]', Punctuation),
+        ],
+    }
+
+
+class StylusLexer(RegexLexer):
+    """Stylus style sheets: selectors, properties, variables, without the
+    braces and semicolons that CSS needs."""
+    name = 'Stylus'
+    aliases = ['stylus']
+    filenames = ['*.styl', '*.stylus']
+
+    tokens = {
+        'root': [
+            (r'[ \t]+', Whitespace),
+            (r'\n', Whitespace),
+            (r'//.*', Comment.Single),
+            (r'/\*', Comment.Multiline, 'comment'),
+            (r'@[\w-]+', Keyword),
+            (r'([\w$-]+)([ \t]*)(=)', bygroups(Name.Variable, Whitespace, Operator)),
+            (r'(?<![\w-])([a-z-]+)([ \t]*)(:)?(?=[ \t]+[^\s{])',
+             bygroups(Name.Property, Whitespace, Punctuation)),
+            # a colour after something on its line; a selector starts one
+            (r'(?<=\S[ \t])#[0-9A-Fa-f]{3,8}\b', Number.Hex),
+            (r'[.#][\w-]+', Name.Class),
+            (r'&', Name.Decorator),
+            (r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', String),
+            (r'-?\d+(?:\.\d+)?(?:%|[a-z]+)?', Number),
+            (r'[\w-]+(?=\()', Name.Function),
+            (r'\$?[\w-]+', Name),
+            (r'[{}()\[\],;:>+~*=<!/%]', Punctuation),
+        ],
+        'comment': [
+            (r'\*/', Comment.Multiline, '#pop'),
+            (r'[^*]+|\*', Comment.Multiline),
+        ],
+    }
+
+
 LEXERS = [FstabLexer, HostsLexer, SshConfigLexer, SshKeysLexer, ResolvConfLexer, LogLexer,
           StraceLexer, GitCommitLexer, GitRebaseTodoLexer, GitIgnoreLexer, GitAttributesLexer,
           GitMailmapLexer, GitLogLexer, DotEnvLexer, KeyValueLexer, CsvLexer, VueLexer,
-          SvelteLexer, OrgLexer, TextileLexer, RegoLexer]
+          SvelteLexer, OrgLexer, TextileLexer, RegoLexer, AsciiDocLexer, GraphQLLexer,
+          ProtoTextLexer, JqLexer, NinjaLexer, VarlinkLexer, StylusLexer]

@@ -141,6 +141,40 @@ CASES = [
      '  count(data.x) > 0.5\n}\n',
      [Keyword.Namespace, Keyword, Keyword.Constant, Comment.Single, Name.Builtin,
       String.Double, Name.Function, Number, Operator]),
+    (o.AsciiDocLexer, 'guide.adoc',
+     '= Guide\n:toc: left\n\n== Start\n// note\nSee *this* and _that_, {toc} and '
+     'link:https://x.org[site].\n\n[source,sh]\n----\nmake\n----\n* item\n',
+     [Generic.Heading, Name.Attribute, Comment.Single, Generic.Strong, Generic.Emph,
+      Name.Variable, Name.Tag, String, Punctuation]),
+    (o.GraphQLLexer, 'schema.graphql',
+     '# users\nquery User($id: ID!) @cached {\n  user(id: $id) { name, ...F }\n}\n'
+     '"""A user."""\ntype User implements Node { id: ID! tags: [String] }\n',
+     [Comment.Single, Keyword, Name.Variable, Name.Class, Name.Decorator, Name.Attribute,
+      Operator, String.Doc]),
+    (o.ProtoTextLexer, 'config.pbtxt',
+     '# model\nname: "resnet"\nmax_batch_size: 8\ninput { dims: [3, 224] format: FORMAT_NCHW'
+     ' }\n[ext.opt]: true\n',
+     [Comment.Single, Name.Attribute, String, Number, Name.Constant, Name.Namespace,
+      Keyword.Constant]),
+    (o.JqLexer, 'filter.jq',
+     '# pick\ndef names: [.[] | .name];\n.items | map(select(.n > 1)) | "\\(.a) x" | @csv\n'
+     'reduce .[] as $x (0; . + $x)\n',
+     [Comment.Single, Keyword, Name.Function, Name.Attribute, Operator, Number,
+      String.Interpol, Name.Decorator, Name.Variable]),
+    (o.NinjaLexer, 'build.ninja',
+     '# generated\ncflags = -O2 -Wall\nrule cc\n  command = gcc $cflags -c $in -o $out\n'
+     'build foo.o: cc foo.c | gen.h\ndefault foo.o\n',
+     [Comment.Single, Name.Variable, Operator, Keyword, Name.Function, String]),
+    (o.VarlinkLexer, 'org.example.varlink',
+     '# An interface\ninterface org.example.ftl\n\ntype Drive (name: string, size: ?int)\n'
+     'method Monitor() -> (drives: []Drive)\nerror NotFound (what: string)\n',
+     [Comment.Single, Keyword, Name.Namespace, Name.Class, Name.Attribute, Keyword.Type,
+      Operator]),
+    (o.StylusLexer, 'app.styl',
+     '// theme\nmain-color = #3a3\n.button\n  color main-color\n  &:hover\n'
+     '    padding: 4px 2em\n/* end */\n@media print\n  body\n    margin 0\n',
+     [Comment.Single, Name.Variable, Number.Hex, Name.Class, Name.Property, Name.Decorator,
+      Number, Comment.Multiline, Keyword]),
 ]
 
 # Names that added patterns give to Pygments' lexers: (file name, lexer name).
@@ -149,7 +183,7 @@ ADDED = [
     ('App.tsx', 'TypeScript'), ('.gitconfig', 'INI'), ('passwd', 'Unix/Linux config files'),
     ('group-', 'Unix/Linux config files'), ('Jenkinsfile', 'Groovy'),
     ('shader.glsl', 'GLSL'), ('.zprofile', 'Bash'), ('Cargo.lock.orig', 'TOML'),
-    ('x.sublime-settings', 'JSON'),
+    ('x.sublime-settings', 'JSON'), ('base.jinja', 'Django/Jinja'),
     # Pygments' own choices stay: its patterns win over every added one.
     ('meson.build', 'Meson'), ('x.py', 'Python'), ('x.html', 'HTML'), ('x.txt', 'Text only'),
     ('Makefile.am', 'Makefile'), ('nginx.conf', 'Nginx configuration file'),
