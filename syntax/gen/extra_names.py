@@ -64,10 +64,9 @@ EXTRA = {
                   'Guardfile', '.irbrc', 'irbrc', '*.jbuilder', 'Podfile', '*.podspec',
                   '*.prawn', '*.rabl', 'Rantfile', '*.rjs', '*.ruby.rail', 'Scanfile',
                   '*.simplecov', 'Snapfile', '*.thor', 'Thorfile', '*.rxml', '*.builder'],
-    'RhtmlLexer': ['*.html.erb', '*.rails'],
+    # *.html.erb, *.css.erb and *.js.erb would overlap *.erb.
+    'RhtmlLexer': ['*.rails'],
     'ErbLexer': ['*.erb', '*.erbsql'],
-    'CssErbLexer': ['*.css.erb'],
-    'JavascriptErbLexer': ['*.js.erb'],
     'CommonLispLexer': ['*.clisp', '*.l', '*.mud', '*.fasl'],
     'SlimLexer': ['*.skim'],
     'SMLLexer': ['*.cm'],
@@ -154,21 +153,27 @@ def select(name, registry, added):
 
 def check(registry, added):
     """Refuses an added pattern (class key -> patterns) where it changes the
-    lexer that the registry's own patterns give a name that it could match:
-    the names tried are the samples of the added pattern and of every
-    pattern it overlaps."""
+    lexer that a name it could match gets from the registry's own patterns
+    and the added patterns before it: the names tried are the samples of the
+    added pattern and of every pattern it overlaps. Two added patterns of
+    different lexers that overlap are thus refused too, as the one that
+    wins would depend on their order."""
     keys = {r[0] for r in registry}
+    accepted = {}
     for key, pats in added.items():
         if key not in keys:
             raise SystemExit('extra_names: no lexer %s' % key)
         for p in pats:
             names = set(samples(p))
             for other, theirs, alias_theirs, _ in registry:
-                for q in theirs + alias_theirs + (added.get(other, []) if other != key else []):
+                for q in theirs + alias_theirs + accepted.get(other, []):
                     if overlap(p, q):
                         names |= samples(q)
+            trial = dict(accepted)
+            trial[key] = trial.get(key, []) + [p]
             for name in sorted(names):
-                before = select(name, registry, None)
-                if before is not None and select(name, registry, added) != before:
+                before = select(name, registry, accepted)
+                if before is not None and select(name, registry, trial) != before:
                     raise SystemExit('extra_names: %s for %s takes %s from %s' %
                                      (p, key, name, before))
+            accepted = trial

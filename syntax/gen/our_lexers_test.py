@@ -243,7 +243,10 @@ def main():
     for added, refused in (({'XmlLexer': ['*.build']}, True),
                            ({'XmlLexer': ['meson.build.bak']}, True),
                            ({'XmlLexer': ['*.meson']}, False),
-                           ({'TOMLLexer': ['Cargo.lock']}, False)):
+                           ({'TOMLLexer': ['Cargo.lock']}, False),
+                           # XML, registered first, would take x.x.erb from the
+                           # added *.erb of TOML.
+                           ({'TOMLLexer': ['*.erb'], 'XmlLexer': ['*.x.erb']}, True)):
         try:
             extra_names.check(registry, added)
             outcome = False
