@@ -336,7 +336,8 @@ class GitRebaseTodoLexer(RegexLexer):
         ],
         'subject': [
             (r'\n', Whitespace, '#pop'),
-            (r'.+', String),
+            (r'[ \t]+', Whitespace),
+            (r'\S.*', String),
         ],
     }
 
