@@ -33,7 +33,9 @@ from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
+import extra_names
 import fast_schema
+import our_lexers
 import pygments_version
 
 try:
@@ -302,10 +304,12 @@ def rule_options(flags):
 # --- Lexer classes ----------------------------------------------------------
 
 def lexer_classes():
-    """(class name, class) in Pygments' registration order."""
+    """(class name, class) in Pygments' registration order, then ours."""
     for key, entry in _mapping.LEXERS.items():
         module = importlib.import_module(entry[0])
         yield key, getattr(module, key)
+    for cls in our_lexers.LEXERS:
+        yield cls.__name__, cls
 
 
 def overrides(cls, name):
@@ -1176,6 +1180,19 @@ def main():
                     break
     shipped = [k for k in PREFERRED if k in built] + \
         [k for k in order if k in built and k not in PREFERRED]
+    # Our names for Pygments' lexers, and our lexers' own, checked against
+    # the selection that Pygments' patterns make, left-out lexers included.
+    classes = dict(lexer_classes())
+    ours = {cls.__name__ for cls in our_lexers.LEXERS}
+    registry = [(k, [] if k in ours else list(classes[k].filenames),
+                 list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
+                for k in shipped + [k for k in order if k not in built]]
+    added = dict(extra_names.EXTRA)
+    added.update({k: list(classes[k].filenames) for k in ours})
+    extra_names.check(registry, added)
+    for key, pats in extra_names.EXTRA.items():
+        if key in built:
+            built[key].filenames.extend(pats)
     lexer_index = {k: i for i, k in enumerate(shipped)}
     state_index = {k: {s: i for i, (s, _) in enumerate(built[k].states)} for k in shipped}
     shards_ = [Shard(n) for n in range(shards)]
@@ -1271,12 +1288,12 @@ void MakeShippedDef(size_t i, LexerDef& d) {
                      ''.join(reg).replace('#include "syntax/engine/lexer_def.h"',
                                           '#include "syntax/engine/lexer_def.h"\n'
                                           '#include "syntax/tables/shipped.h"'))
-    report = ['Pygments %s: %d lexers, %d shipped, %d left out\n' %
-              (pygments.__version__, len(order), len(shipped), len(left_out))]
+    report = ['Pygments %s: %d lexers and %d of ours, %d shipped, %d left out\n' %
+              (pygments.__version__, len(order) - len(ours), len(ours), len(shipped),
+               len(left_out))]
     for key in order:
         if key in left_out:
-            report.append('%s (%s): %s\n' % (key, getattr(_mapping, 'LEXERS')[key][1],
-                                             left_out[key]))
+            report.append('%s (%s): %s\n' % (key, classes[key].name, left_out[key]))
     write_if_changed(os.path.join(outdir, 'left_out.txt'), ''.join(report))
 
 

@@ -2,6 +2,7 @@
 //
 //   lex_tokens FILE [LEXER]      one line per token: TYPE BYTES
 //   lex_tokens --list            one line per shipped lexer: NAME
+//   lex_tokens --select NAME...  one line per file name: the lexer it gets
 //
 // The lexer is chosen from FILE's name, or given by name. Token texts are
 // not printed: the script knows the file, and byte lengths keep the output
@@ -21,8 +22,15 @@ int main(int argc, char** argv) {
       std::printf("%.*s\n", int(LexerName(l).size()), LexerName(l).data());
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "--select") == 0) {
+    for (int i = 2; i < argc; ++i) {
+      std::string_view name = LexerName(SelectLexer(argv[i]));
+      std::printf("%.*s\n", int(name.size()), name.data());
+    }
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: lex_tokens FILE [LEXER] | --list\n");
+    std::fprintf(stderr, "usage: lex_tokens FILE [LEXER] | --list | --select NAME...\n");
     return 2;
   }
   const Lexer* lexer = &SelectLexer(argv[1]);
