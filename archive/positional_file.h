@@ -36,7 +36,9 @@ class PositionalFile {
 // headers that sit close together costs few system calls. The window is
 // 64 KiB while reads keep landing in it, and shrinks towards 4 KiB while
 // each one misses, so that headers far apart (between large entries) cost
-// a page each, not 64 KiB.
+// a page each, not 64 KiB. No byte is read twice for a read that starts
+// inside the window and runs past it (a header longer than the fill its
+// fixed part landed in).
 class ReadWindow {
  public:
   static constexpr size_t kMaxRead = 64 * 1024;
