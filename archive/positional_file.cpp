@@ -68,4 +68,14 @@ Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
   return buf_.data() + (off - start_);
 }
 
+Result<bool> ReadWindow::Copy(uint64_t off, size_t n, unsigned char* out) const {
+  if (off > f_.size() || n > f_.size() - off) return false;
+  size_t kept = 0;
+  if (len_ != 0 && off >= start_ && off - start_ < len_) {
+    kept = std::min(len_ - static_cast<size_t>(off - start_), n);
+    std::memcpy(out, buf_.data() + (off - start_), kept);
+  }
+  return f_.ReadAt(off + kept, n - kept, out + kept);
+}
+
 }  // namespace murvex::archive

@@ -47,6 +47,10 @@ class ReadWindow {
   // The n bytes (n <= kMaxRead) at off; null when they do not lie inside
   // the file. Valid until the next call.
   Result<const unsigned char*> At(uint64_t off, size_t n);
+  // The n bytes at off into out, for a read of any length: what the
+  // window holds of them is copied, the rest read. false (and nothing
+  // read) when they do not lie inside the file. The window is unchanged.
+  Result<bool> Copy(uint64_t off, size_t n, unsigned char* out) const;
 
  private:
   static constexpr size_t kMax = kMaxRead, kMin = 4 * 1024;

@@ -80,6 +80,9 @@ TEST(ReadWindowTest, HeadersFarApartCostASmallReadEach) {
       // other thirteen costs its 10,000 bytes (a kilobyte more for the
       // reads of /proc/self/io; reading the fills again cost some 57,000).
       {10000, (64 << 10) + (32 << 10) + (16 << 10) + 13 * 10000 + 1024},
+      // Longer than the window (a RAR 5 header of up to 2 MiB), copied out
+      // of it and read past it: each costs its 100,000 bytes.
+      {100000, 16 * 100000 + 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.whole);
@@ -89,11 +92,18 @@ TEST(ReadWindowTest, HeadersFarApartCostASmallReadEach) {
     const uint64_t before = BytesRead();
     for (uint64_t off = 0; off < (16 << 20); off += 1 << 20) {
       for (const size_t n : {size_t{7}, c.whole}) {
-        Result<const unsigned char*> got = w.At(off, n);
-        ASSERT_TRUE(got.ok());
-        ASSERT_NE(got.value(), nullptr);
-        ASSERT_EQ(std::string(reinterpret_cast<const char*>(got.value()), n),
-                  content.substr(static_cast<size_t>(off), n));
+        std::string bytes(n, '\0');
+        if (n <= ReadWindow::kMaxRead) {
+          Result<const unsigned char*> got = w.At(off, n);
+          ASSERT_TRUE(got.ok());
+          ASSERT_NE(got.value(), nullptr);
+          bytes.assign(reinterpret_cast<const char*>(got.value()), n);
+        } else {
+          Result<bool> got = w.Copy(off, n, reinterpret_cast<unsigned char*>(bytes.data()));
+          ASSERT_TRUE(got.ok());
+          ASSERT_TRUE(got.value());
+        }
+        ASSERT_EQ(bytes, content.substr(static_cast<size_t>(off), n));
       }
     }
     const uint64_t read = BytesRead() - before;

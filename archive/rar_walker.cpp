@@ -243,8 +243,8 @@ class HeaderWalker {
       const size_t size_len = static_cast<size_t>(head.p - got.value()) - 4;
       const uint64_t total = 4 + size_len + hsize;
       if (total > f_.size() - pos) return Error{kTruncated};
-      // Through the window as in RAR 4; only a header larger than it is
-      // read on its own.
+      // Through the window as in RAR 4; a header larger than it is copied
+      // out of it and read past it.
       const unsigned char* h = nullptr;
       if (total <= ReadWindow::kMaxRead) {
         got = window_.At(pos, static_cast<size_t>(total));
@@ -252,7 +252,7 @@ class HeaderWalker {
         h = got.value();
       } else {
         large_.resize(static_cast<size_t>(total));
-        Result<bool> read = f_.ReadAt(pos, large_.size(), large_.data());
+        Result<bool> read = window_.Copy(pos, large_.size(), large_.data());
         if (!read.ok()) return read.status();
         if (read.value()) h = large_.data();
       }

@@ -121,6 +121,34 @@ check("a.rar", [("docs", 0), ("docs/a.txt", 1234), ("run", 9), ("link", 5), ("al
                        }));
 }
 
+// Headers longer than the read window's fill, and a RAR 5 header longer
+// than the window itself, between data areas that shrink the window.
+TEST(RarWalkerTest, LongHeadersBetweenLargeEntries) {
+  murvex::testing::ScratchDir dir("rar");
+  ASSERT_TRUE(Python(dir.path(), std::string(kBuilders) + R"(
+pad = b"d" * 300000
+open("long5.rar", "wb").write(SIG5 + MAIN5 +
+    file5(b"a", 0o100644, 1, 1, mtime=0, data=pad) + file5(b"m" * 10000, 0o100644, 1, 2, mtime=0, data=pad) +
+    file5(b"l" * 100000, 0o100644, 1, 3, mtime=0, data=pad) + file5(b"z", 0o100644, 1, 4, mtime=0) + END5)
+open("long4.rar", "wb").write(SIG4 + MAIN4 +
+    file4(b"a", 0o100644, 3, 1, 0, data=pad) + file4(b"m" * 10000, 0o100644, 3, 2, 0, data=pad) +
+    file4(b"l" * 60000, 0o100644, 3, 3, 0, data=pad) + file4(b"z", 0o100644, 3, 4, 0) + END4)
+check("long5.rar", [("a", 1), ("m" * 10000, 2), ("l" * 100000, 3), ("z", 4)])
+check("long4.rar", [("a", 1), ("m" * 10000, 2), ("l" * 60000, 3), ("z", 4)])
+)"));
+  for (const auto& [file, longest] : {std::pair{"long5.rar", 100000}, {"long4.rar", 60000}}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> names;
+    WalkStatus s = WalkRar(dir.Path(file), [&](const Entry& e) {
+      names.push_back(e.name + " " + std::to_string(e.size));
+      return Status::Ok();
+    });
+    EXPECT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(names, (std::vector<std::string>{"a 1", std::string(10000, 'm') + " 2",
+                                               std::string(longest, 'l') + " 3", "z 4"}));
+  }
+}
+
 TEST(RarWalkerTest, Rar4HeadersByHostSystem) {
   ScopedTimeZone tz("IST-5:30");  // MS-DOS times are local wall times
   murvex::testing::ScratchDir dir("rar");
