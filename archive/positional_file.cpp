@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/syserror.h"
 
@@ -50,13 +51,31 @@ Result<const unsigned char*> ReadWindow::At(uint64_t off, size_t n) {
   if (len_ != 0) size_ = hit_ ? kMax : std::max(kMin, size_ / 2);
   if (off > f_.size() || n > f_.size() - off) return nullptr;
   const size_t len = static_cast<size_t>(std::min<uint64_t>(std::max(size_, n), f_.size() - off));
-  Result<bool> got = f_.ReadAt(off, len, buf_.data());
+  // A fill that starts inside the one before (a header longer than the
+  // fill its fixed part landed in) keeps what it holds of it and reads
+  // only the rest.
+  size_t kept = 0;
+  if (len_ != 0 && off >= start_ && off - start_ < len_) {
+    kept = std::min(len_ - static_cast<size_t>(off - start_), len);
+    std::memmove(buf_.data(), buf_.data() + (off - start_), kept);
+  }
+  Result<bool> got = f_.ReadAt(off + kept, len - kept, buf_.data() + kept);
   if (!got.ok()) return got.status();
   if (!got.value()) return nullptr;
   start_ = off;
   len_ = len;
   hit_ = false;
   return buf_.data() + (off - start_);
+}
+
+Result<bool> ReadWindow::Copy(uint64_t off, size_t n, unsigned char* out) const {
+  if (off > f_.size() || n > f_.size() - off) return false;
+  size_t kept = 0;
+  if (len_ != 0 && off >= start_ && off - start_ < len_) {
+    kept = std::min(len_ - static_cast<size_t>(off - start_), n);
+    std::memcpy(out, buf_.data() + (off - start_), kept);
+  }
+  return f_.ReadAt(off + kept, n - kept, out + kept);
 }
 
 }  // namespace murvex::archive

@@ -36,7 +36,9 @@ class PositionalFile {
 // headers that sit close together costs few system calls. The window is
 // 64 KiB while reads keep landing in it, and shrinks towards 4 KiB while
 // each one misses, so that headers far apart (between large entries) cost
-// a page each, not 64 KiB.
+// a page each, not 64 KiB. No byte is read twice for a read that starts
+// inside the window and runs past it (a header longer than the fill its
+// fixed part landed in).
 class ReadWindow {
  public:
   static constexpr size_t kMaxRead = 64 * 1024;
@@ -45,6 +47,10 @@ class ReadWindow {
   // The n bytes (n <= kMaxRead) at off; null when they do not lie inside
   // the file. Valid until the next call.
   Result<const unsigned char*> At(uint64_t off, size_t n);
+  // The n bytes at off into out, for a read of any length: what the
+  // window holds of them is copied, the rest read. false (and nothing
+  // read) when they do not lie inside the file. The window is unchanged.
+  Result<bool> Copy(uint64_t off, size_t n, unsigned char* out) const;
 
  private:
   static constexpr size_t kMax = kMaxRead, kMin = 4 * 1024;

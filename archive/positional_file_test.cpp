@@ -62,24 +62,54 @@ uint64_t BytesRead() {
 
 // Headers far apart (between large entries) cost a small read each, also
 // when each is read twice, its fixed part first and then the whole: the
-// second read is of the same header, not a neighbour's.
+// second read is of the same header, not a neighbour's. A header longer
+// than the fill its fixed part landed in (a RAR name of 10,000 bytes) costs
+// only the part the window lacks: no byte of the file is read twice.
 TEST(ReadWindowTest, HeadersFarApartCostASmallReadEach) {
   murvex::testing::ScratchDir dir("window");
-  PositionalFile f(dir.Write("f", std::string(16 << 20, 'x')));
-  ASSERT_TRUE(f.Open().ok());
-  ReadWindow w(f);
-  const uint64_t before = BytesRead();
-  for (uint64_t off = 0; off < (16 << 20); off += 1 << 20) {
-    for (const size_t n : {size_t{7}, size_t{40}}) {
-      Result<const unsigned char*> got = w.At(off, n);
-      ASSERT_TRUE(got.ok());
-      ASSERT_NE(got.value(), nullptr);
+  std::string content(16 << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
+  const std::string path = dir.Write("f", content);
+  const struct {
+    size_t whole;  // the header's length
+    uint64_t most;
+  } cases[] = {
+      // The first fill takes 64 KiB; then the window shrinks to 4 KiB.
+      {40, (64 << 10) + 16 * (8 << 10)},
+      // Fills of 64, 32 and 16 KiB hold the first three whole; each of the
+      // other thirteen costs its 10,000 bytes (a kilobyte more for the
+      // reads of /proc/self/io; reading the fills again cost some 57,000).
+      {10000, (64 << 10) + (32 << 10) + (16 << 10) + 13 * 10000 + 1024},
+      // Longer than the window (a RAR 5 header of up to 2 MiB), copied out
+      // of it and read past it: each costs its 100,000 bytes.
+      {100000, 16 * 100000 + 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.whole);
+    PositionalFile f(path);
+    ASSERT_TRUE(f.Open().ok());
+    ReadWindow w(f);
+    const uint64_t before = BytesRead();
+    for (uint64_t off = 0; off < (16 << 20); off += 1 << 20) {
+      for (const size_t n : {size_t{7}, c.whole}) {
+        std::string bytes(n, '\0');
+        if (n <= ReadWindow::kMaxRead) {
+          Result<const unsigned char*> got = w.At(off, n);
+          ASSERT_TRUE(got.ok());
+          ASSERT_NE(got.value(), nullptr);
+          bytes.assign(reinterpret_cast<const char*>(got.value()), n);
+        } else {
+          Result<bool> got = w.Copy(off, n, reinterpret_cast<unsigned char*>(bytes.data()));
+          ASSERT_TRUE(got.ok());
+          ASSERT_TRUE(got.value());
+        }
+        ASSERT_EQ(bytes, content.substr(static_cast<size_t>(off), n));
+      }
     }
+    const uint64_t read = BytesRead() - before;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, c.most);
   }
-  const uint64_t read = BytesRead() - before;
-  EXPECT_GT(read, 0u);
-  // The first fill takes 64 KiB; then the window shrinks to 4 KiB.
-  EXPECT_LE(read, (64 << 10) + 16 * (8 << 10));
 }
 
 }  // namespace

@@ -156,9 +156,9 @@ struct Cursor {
   }
 };
 
-class Walker {
+class HeaderWalker {
  public:
-  Walker(const PositionalFile& f, const Visitor& visit) : f_(f), visit_(visit), window_(f) {}
+  HeaderWalker(const PositionalFile& f, const Visitor& visit) : f_(f), visit_(visit), window_(f) {}
 
   Status Walk4(uint64_t pos) {
     for (;;) {
@@ -220,7 +220,7 @@ class Walker {
         e.mtime = DosTimeLocal(static_cast<uint16_t>(ftime >> 16), static_cast<uint16_t>(ftime));
         e.zone = TimeZone::kLocal;
         Status s = visit_(e);
-        if (!s.ok()) return s;
+        if (!s.ok()) return Visited(s);
         if (flags & 0x02) return Error{kSplit};
       }
       if (data > f_.size() - pos - size) return Error{kTruncated};
@@ -243,8 +243,8 @@ class Walker {
       const size_t size_len = static_cast<size_t>(head.p - got.value()) - 4;
       const uint64_t total = 4 + size_len + hsize;
       if (total > f_.size() - pos) return Error{kTruncated};
-      // Through the window as in RAR 4; only a header larger than it is
-      // read on its own.
+      // Through the window as in RAR 4; a header larger than it is copied
+      // out of it and read past it.
       const unsigned char* h = nullptr;
       if (total <= ReadWindow::kMaxRead) {
         got = window_.At(pos, static_cast<size_t>(total));
@@ -252,7 +252,7 @@ class Walker {
         h = got.value();
       } else {
         large_.resize(static_cast<size_t>(total));
-        Result<bool> read = f_.ReadAt(pos, large_.size(), large_.data());
+        Result<bool> read = window_.Copy(pos, large_.size(), large_.data());
         if (!read.ok()) return read.status();
         if (read.value()) h = large_.data();
       }
@@ -296,7 +296,7 @@ class Walker {
         e.mtime = mtime.value_or(0);
         e.zone = TimeZone::kLocal;
         Status s = visit_(e);
-        if (!s.ok()) return s;
+        if (!s.ok()) return Visited(s);
         if (flags & 0x10) return Error{kSplit};
       }
       if (data > f_.size() - pos - total) return Error{kTruncated};
@@ -304,39 +304,46 @@ class Walker {
     }
   }
 
+  // Whether the walk's error is the visitor's.
+  bool visit_failed() const { return visit_failed_; }
+
  private:
+  Status Visited(Status s) {
+    visit_failed_ = true;
+    return s;
+  }
+
   const PositionalFile& f_;
   const Visitor& visit_;
+  bool visit_failed_ = false;
   ReadWindow window_;
   std::vector<unsigned char> large_;  // a RAR 5 header larger than the window
 };
 
 }  // namespace
 
-Status WalkRar(const std::string& path, const Visitor& visit, RarStage& stage) {
-  stage = RarStage::kOpen;
+WalkStatus WalkRar(const std::string& path, const Visitor& visit) {
   PositionalFile f(path);
   Status s = f.Open();
-  if (!s.ok()) return s;
-  stage = RarStage::kSetup;
+  if (!s.ok()) return {WalkStage::kOpen, s};
   const size_t head = static_cast<size_t>(std::min<uint64_t>(f.size(), kMaxStub + 8));
   std::vector<unsigned char> buf(head);
   Result<bool> read = f.ReadAt(0, head, buf.data());
-  if (!read.ok()) return read.status();
+  if (!read.ok()) return {WalkStage::kArchive, read.status()};
   std::string_view text(reinterpret_cast<const char*>(buf.data()), buf.size());
   for (size_t at = text.find("Rar!\x1a\x07"); at != std::string_view::npos;
        at = text.find("Rar!\x1a\x07", at + 1)) {
-    Walker w(f, visit);
+    HeaderWalker w(f, visit);
     if (text.substr(at, 7) == std::string_view(kSig4, 7)) {
-      stage = RarStage::kNext;
-      return w.Walk4(at + 7);
+      s = w.Walk4(at + 7);
+    } else if (text.substr(at, 8) == std::string_view(kSig5, 8)) {
+      s = w.Walk5(at + 8);
+    } else {
+      continue;
     }
-    if (text.substr(at, 8) == std::string_view(kSig5, 8)) {
-      stage = RarStage::kNext;
-      return w.Walk5(at + 8);
-    }
+    return {w.visit_failed() ? WalkStage::kVisit : WalkStage::kNext, s};
   }
-  return Error{"rar: RAR signature not found"};
+  return {WalkStage::kArchive, Error{"rar: RAR signature not found"}};
 }
 
 }  // namespace murvex::archive

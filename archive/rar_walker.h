@@ -11,19 +11,16 @@
 
 #include <string>
 
-#include "archive/entry.h"
+#include "archive/walker.h"
 
 namespace murvex::archive {
 
-// Where a RAR walk failed: before the first header (no signature, the file
-// cannot be read) or while reading headers.
-enum class RarStage { kOpen, kSetup, kNext };
-
 // Visits every file and directory header of the RAR file at path. Errors:
-// the system's texts, "rar: RAR signature not found", "rar: bad header
-// CRC", "rar: corrupt header", "unexpected EOF", "rar: headers are
-// encrypted", "rar: entry continues in the next volume", or visit's own;
-// stage tells where the walk stopped.
-Status WalkRar(const std::string& path, const Visitor& visit, RarStage& stage);
+// the system's open text (kOpen); its read text or "rar: RAR signature not
+// found" before the first header (kArchive); the system's texts, "rar: bad
+// header CRC", "rar: corrupt header", "unexpected EOF", "rar: headers are
+// encrypted" or "rar: entry continues in the next volume" while reading
+// headers (kNext); visit's own (kVisit).
+WalkStatus WalkRar(const std::string& path, const Visitor& visit);
 
 }  // namespace murvex::archive

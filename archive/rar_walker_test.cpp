@@ -9,6 +9,7 @@
 
 #include <cinttypes>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,22 +72,19 @@ def check(path, want):
 struct Walked {
   std::vector<std::string> entries;
   std::string error;
-  RarStage stage = RarStage::kOpen;
+  std::optional<WalkStage> stage;  // where the walk failed
 };
 
 Walked Walk(const std::string& path) {
   Walked w;
-  Status s = WalkRar(
-      path,
-      [&](const Entry& e) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%08" PRIx32 " %" PRId64 " %" PRId64 " %s ", e.mode,
-                      e.size, e.mtime, e.zone == TimeZone::kUtc ? "utc" : "local");
-        w.entries.push_back(line + e.name);
-        return Status::Ok();
-      },
-      w.stage);
-  if (!s.ok()) w.error = s.message();
+  WalkStatus s = WalkRar(path, [&](const Entry& e) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%08" PRIx32 " %" PRId64 " %" PRId64 " %s ", e.mode, e.size,
+                  e.mtime, e.zone == TimeZone::kUtc ? "utc" : "local");
+    w.entries.push_back(line + e.name);
+    return Status::Ok();
+  });
+  if (!s.ok()) w.error = s.message(), w.stage = s.stage();
   return w;
 }
 
@@ -121,6 +119,34 @@ check("a.rar", [("docs", 0), ("docs/a.txt", 1234), ("run", 9), ("link", 5), ("al
                            "800001ff 0 1614913220 local Win",
                            "00000180 -1 0 local stream",
                        }));
+}
+
+// Headers longer than the read window's fill, and a RAR 5 header longer
+// than the window itself, between data areas that shrink the window.
+TEST(RarWalkerTest, LongHeadersBetweenLargeEntries) {
+  murvex::testing::ScratchDir dir("rar");
+  ASSERT_TRUE(Python(dir.path(), std::string(kBuilders) + R"(
+pad = b"d" * 300000
+open("long5.rar", "wb").write(SIG5 + MAIN5 +
+    file5(b"a", 0o100644, 1, 1, mtime=0, data=pad) + file5(b"m" * 10000, 0o100644, 1, 2, mtime=0, data=pad) +
+    file5(b"l" * 100000, 0o100644, 1, 3, mtime=0, data=pad) + file5(b"z", 0o100644, 1, 4, mtime=0) + END5)
+open("long4.rar", "wb").write(SIG4 + MAIN4 +
+    file4(b"a", 0o100644, 3, 1, 0, data=pad) + file4(b"m" * 10000, 0o100644, 3, 2, 0, data=pad) +
+    file4(b"l" * 60000, 0o100644, 3, 3, 0, data=pad) + file4(b"z", 0o100644, 3, 4, 0) + END4)
+check("long5.rar", [("a", 1), ("m" * 10000, 2), ("l" * 100000, 3), ("z", 4)])
+check("long4.rar", [("a", 1), ("m" * 10000, 2), ("l" * 60000, 3), ("z", 4)])
+)"));
+  for (const auto& [file, longest] : {std::pair{"long5.rar", 100000}, {"long4.rar", 60000}}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> names;
+    WalkStatus s = WalkRar(dir.Path(file), [&](const Entry& e) {
+      names.push_back(e.name + " " + std::to_string(e.size));
+      return Status::Ok();
+    });
+    EXPECT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(names, (std::vector<std::string>{"a 1", std::string(10000, 'm') + " 2",
+                                               std::string(longest, 'l') + " 3", "z 4"}));
+  }
 }
 
 TEST(RarWalkerTest, Rar4HeadersByHostSystem) {
@@ -171,29 +197,51 @@ open("nosig.rar", "wb").write(b"no signature in here" * 10)
     const char* file;
     std::vector<std::string> entries;
     const char* error;
-    RarStage stage;
+    WalkStage stage;
   } cases[] = {
-      {"crc.rar", {ok}, "rar: bad header CRC", RarStage::kNext},
+      {"crc.rar", {ok}, "rar: bad header CRC", WalkStage::kNext},
       {"split.rar",
        {ok, "000001a4 9 0 local part"},
        "rar: entry continues in the next volume",
-       RarStage::kNext},
-      {"cut.rar", {ok, "000001a4 9 0 local cut"}, "unexpected EOF", RarStage::kNext},
-      {"enc.rar", {}, "rar: headers are encrypted", RarStage::kNext},
-      {"enc4.rar", {}, "rar: headers are encrypted", RarStage::kNext},
-      {"nosig.rar", {}, "rar: RAR signature not found", RarStage::kSetup},
-      {"missing.rar", {}, "", RarStage::kOpen},
+       WalkStage::kNext},
+      {"cut.rar", {ok, "000001a4 9 0 local cut"}, "unexpected EOF", WalkStage::kNext},
+      {"enc.rar", {}, "rar: headers are encrypted", WalkStage::kNext},
+      {"enc4.rar", {}, "rar: headers are encrypted", WalkStage::kNext},
+      {"nosig.rar", {}, "rar: RAR signature not found", WalkStage::kArchive},
+      {"missing.rar", {}, "", WalkStage::kOpen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Walked w = Walk(dir.Path(c.file));
     EXPECT_EQ(w.entries, c.entries);
     EXPECT_EQ(w.stage, c.stage);
-    if (c.stage == RarStage::kOpen) {
+    if (c.stage == WalkStage::kOpen) {
       EXPECT_EQ(w.error, "open " + dir.Path(c.file) + ": no such file or directory");
     } else {
       EXPECT_EQ(w.error, c.error);
     }
+  }
+}
+
+// The visitor's error ends the walk and comes back as it is, told apart
+// from the walker's own, in both formats.
+TEST(RarWalkerTest, VisitErrorStopsTheWalk) {
+  murvex::testing::ScratchDir dir("rar");
+  ASSERT_TRUE(Python(dir.path(), std::string(kBuilders) + R"(
+open("two4.rar", "wb").write(SIG4 + MAIN4 + file4(b"a", 0o100644, 3, 1, 0) + file4(b"b", 0o100644, 3, 1, 0) + END4)
+open("two5.rar", "wb").write(SIG5 + MAIN5 + file5(b"a", 0o100644, 1, 1, mtime=0) + file5(b"b", 0o100644, 1, 1, mtime=0) + END5)
+)"));
+  for (const char* file : {"two4.rar", "two5.rar"}) {
+    SCOPED_TRACE(file);
+    int calls = 0;
+    WalkStatus s = WalkRar(dir.Path(file), [&](const Entry&) {
+      ++calls;
+      return Status(Error{"stop here"});
+    });
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.stage(), WalkStage::kVisit);
+    EXPECT_EQ(s.message(), "stop here");
   }
 }
 
@@ -216,14 +264,10 @@ open("many5.rar", "wb").write(SIG5 + MAIN5 + b"".join(files) + END5)
       unsetenv("TZ");
       tzset();
       int n = 0;
-      RarStage stage;
-      Status s = WalkRar(
-          path,
-          [&](const Entry&) {
-            ++n;
-            return Status::Ok();
-          },
-          stage);
+      WalkStatus s = WalkRar(path, [&](const Entry&) {
+        ++n;
+        return Status::Ok();
+      });
       if (!s.ok() || n != 3000) _exit(3);
     });
     EXPECT_GE(calls, 1);

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/decompressors.h"
+#include "archive/file_source.h"
+
 namespace murvex::archive {
 namespace {
 
@@ -254,9 +257,8 @@ Result<uint64_t> Padded(int64_t n) {
   return (u + kBlock - 1) / kBlock * kBlock;
 }
 
-}  // namespace
-
-Status WalkTar(ByteSource& src, const Visitor& visit) {
+// The walk over src; visit_failed tells whether its error is visit's.
+Status WalkStream(ByteSource& src, const Visitor& visit, bool& visit_failed) {
   BlockReader in(src);
   char h[kBlock];
   Overrides pending;
@@ -351,6 +353,7 @@ Status WalkTar(ByteSource& src, const Visitor& visit) {
       e.size = 0;
     }
     Status s = visit(e);
+    visit_failed = !s.ok();
     if (!s.ok()) return s;
     if (has_data) {
       Result<uint64_t> padded = Padded(data);
@@ -360,5 +363,36 @@ Status WalkTar(ByteSource& src, const Visitor& visit) {
     }
   }
 }
+
+}  // namespace
+
+WalkStatus WalkTarStream(ByteSource& src, const Visitor& visit) {
+  bool visit_failed = false;
+  Status s = WalkStream(src, visit, visit_failed);
+  return {visit_failed ? WalkStage::kVisit : WalkStage::kNext, s};
+}
+
+template <SourceWrapper Codec>
+WalkStatus WalkTar(const std::string& path, const Visitor& visit) {
+  Result<std::unique_ptr<ByteSource>> src = OpenFileSource(path);
+  if (!src.ok()) return {WalkStage::kOpen, src.status()};
+  if constexpr (Codec != nullptr) {
+    src = Codec(std::move(src).value());
+    if (!src.ok()) return {WalkStage::kArchive, Error{"wrapping file reader: " + src.message()}};
+  }
+  WalkStatus walked = WalkTarStream(*src.value(), visit);
+  if constexpr (Codec != nullptr) {
+    if (walked.ok()) return {WalkStage::kNext, src.value()->ReadToEnd()};
+  }
+  return walked;
+}
+
+template WalkStatus WalkTar<nullptr>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewGzipSource>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewBzip2Source>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewXzSource>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewLz4Source>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewZstdSource>(const std::string&, const Visitor&);
+template WalkStatus WalkTar<NewSnappySource>(const std::string&, const Visitor&);
 
 }  // namespace murvex::archive

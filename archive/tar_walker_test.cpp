@@ -7,9 +7,11 @@
 
 #include <cinttypes>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/decompressors.h"
 #include "archive/file_source.h"
 #include "archive/testing/fixtures.h"
 #include "archive/testing/memory_source.h"
@@ -35,14 +37,17 @@ void PrintTo(const Walked& w, std::ostream* os) {
 
 Walked Walk(ByteSource& src) {
   Walked w;
-  Status s = WalkTar(src, [&](const Entry& e) {
+  WalkStatus s = WalkTarStream(src, [&](const Entry& e) {
     char line[80];
     std::snprintf(line, sizeof line, "%08" PRIx32 " %" PRId64 " %" PRId64 " ", e.mode, e.size,
                   e.mtime);
     w.entries.push_back(line + e.name);
     return Status::Ok();
   });
-  if (!s.ok()) w.error = s.message();
+  if (!s.ok()) {
+    w.error = s.message();
+    EXPECT_EQ(s.stage(), WalkStage::kNext);
+  }
   return w;
 }
 
@@ -167,7 +172,7 @@ for name, pax in [("over", {"size": "9999999999999999999"}), ("max", {"size": st
 
 TEST(TarWalkerTest, VisitErrorStopsTheWalk) {
   MemorySource src(std::string(1024, '\0'));
-  EXPECT_TRUE(WalkTar(src, [](const Entry&) { return Status(Error{"never called"}); }).ok());
+  EXPECT_TRUE(WalkTarStream(src, [](const Entry&) { return Status(Error{"never called"}); }).ok());
   murvex::testing::ScratchDir dir("tar");
   ASSERT_TRUE(Python(dir.path(), R"(
 import tarfile
@@ -178,13 +183,63 @@ with tarfile.open("two.tar", "w") as t:
   Result<std::unique_ptr<ByteSource>> file = OpenFileSource(dir.Path("two.tar"));
   ASSERT_TRUE(file.ok());
   int calls = 0;
-  Status s = WalkTar(*file.value(), [&](const Entry&) {
+  WalkStatus s = WalkTarStream(*file.value(), [&](const Entry&) {
     ++calls;
     return Status(Error{"stop here"});
   });
   EXPECT_EQ(calls, 1);
   ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.stage(), WalkStage::kVisit);
   EXPECT_EQ(s.message(), "stop here");
+}
+
+// A tar in a file, plain or through a decompressor: each error with its
+// stage, the decompressor's end of stream checked after the tar's end.
+TEST(TarWalkerTest, FileWalkStages) {
+  murvex::testing::ScratchDir dir("tar");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import gzip, io, tarfile
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode="w") as t:
+    t.addfile(tarfile.TarInfo("a"))
+open("a.tar", "wb").write(buf.getvalue())
+open("a.tar.gz", "wb").write(gzip.compress(buf.getvalue()))
+open("trailing.tar.gz", "wb").write(gzip.compress(buf.getvalue()) + b"junk")
+open("bad.tar.gz", "wb").write(b"not gzip at all")
+open("bad.tar", "wb").write(b"x" * 512)
+)"));
+  const struct {
+    const char* file;
+    Walker walk;
+    int entries;
+    std::optional<WalkStage> stage;
+    std::string error;
+  } cases[] = {
+      {"a.tar", WalkTar<nullptr>, 1, std::nullopt, ""},
+      {"a.tar.gz", WalkTar<NewGzipSource>, 1, std::nullopt, ""},
+      {"missing.tar", WalkTar<nullptr>, 0, WalkStage::kOpen,
+       "open " + dir.Path("missing.tar") + ": no such file or directory"},
+      {"missing.tar", WalkTar<NewGzipSource>, 0, WalkStage::kOpen,
+       "open " + dir.Path("missing.tar") + ": no such file or directory"},
+      {"bad.tar.gz", WalkTar<NewGzipSource>, 0, WalkStage::kArchive,
+       "wrapping file reader: gzip: invalid header"},
+      {"bad.tar", WalkTar<nullptr>, 0, WalkStage::kNext, "tar: invalid header"},
+      {"trailing.tar.gz", WalkTar<NewGzipSource>, 1, WalkStage::kNext, "gzip: invalid header"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    int entries = 0;
+    WalkStatus s = c.walk(dir.Path(c.file), [&](const Entry&) {
+      ++entries;
+      return Status::Ok();
+    });
+    EXPECT_EQ(entries, c.entries);
+    ASSERT_EQ(s.ok(), !c.stage.has_value());
+    if (c.stage) {
+      EXPECT_EQ(s.stage(), *c.stage);
+      EXPECT_EQ(s.message(), c.error);
+    }
+  }
 }
 
 }  // namespace

@@ -220,25 +220,24 @@ bool Decodable(uint16_t method) {
 
 }  // namespace
 
-Status WalkZip(const std::string& path, const Visitor& visit, ZipFailure& where) {
-  where.failed_entry.clear();
+WalkStatus WalkZip(const std::string& path, const Visitor& visit) {
   PositionalFile f(path);
   Status s = f.Open();
-  if (!s.ok()) return s;
+  if (!s.ok()) return {WalkStage::kOpen, s};
   Result<Directory> dir = FindDirectory(f);
-  if (!dir.ok()) return dir.status();
+  if (!dir.ok()) return {WalkStage::kArchive, dir.status()};
   // The whole directory is checked before the first visit, and then read
   // again to visit its entries.
   for (DirectoryReader check(f, dir.value());;) {
     Result<std::optional<Record>> rec = check.Next();
-    if (!rec.ok()) return rec.status();
+    if (!rec.ok()) return {WalkStage::kArchive, rec.status()};
     if (!rec.value()) break;
   }
   DirectoryReader records(f, dir.value());
   ReadWindow window(f);
   for (;;) {
     Result<std::optional<Record>> next = records.Next();
-    if (!next.ok()) return next.status();
+    if (!next.ok()) return {WalkStage::kArchive, next.status()};
     if (!next.value()) break;
     const Record& rec = *next.value();
     const uint64_t at = dir.value().base + rec.local;
@@ -253,14 +252,11 @@ Status WalkZip(const std::string& path, const Visitor& visit, ZipFailure& where)
     } else if (!Decodable(rec.method)) {
       bad = Error{"zip: unsupported compression algorithm"};
     }
-    if (!bad.ok()) {
-      where.failed_entry = rec.entry.name;
-      return bad;
-    }
+    if (!bad.ok()) return {WalkStage::kEntry, bad, rec.entry.name};
     s = visit(rec.entry);
-    if (!s.ok()) return s;
+    if (!s.ok()) return {WalkStage::kVisit, s};
   }
-  return Status::Ok();
+  return WalkStatus::Ok();
 }
 
 }  // namespace murvex::archive

@@ -11,21 +11,16 @@
 
 #include <string>
 
-#include "archive/entry.h"
+#include "archive/walker.h"
 
 namespace murvex::archive {
 
-// Where a zip walk failed: the directory as a whole, or one entry's local
-// header (its stored name is in failed_entry).
-struct ZipFailure {
-  std::string failed_entry;  // empty: the file or its directory
-};
-
 // Visits every central-directory entry of the zip at path, in stored order.
 // The whole directory is checked before the first visit. Errors: the
-// system's open or read text, "zip: not a valid zip file", "zip:
-// unsupported compression algorithm", or visit's own; where is filled in
-// when the walk fails outside visit.
-Status WalkZip(const std::string& path, const Visitor& visit, ZipFailure& where);
+// system's open text (kOpen); its read text or "zip: not a valid zip file"
+// for the directory (kArchive); "zip: not a valid zip file" or "zip:
+// unsupported compression algorithm" for an entry's local header (kEntry,
+// with the entry's stored name); visit's own (kVisit).
+WalkStatus WalkZip(const std::string& path, const Visitor& visit);
 
 }  // namespace murvex::archive

@@ -31,16 +31,16 @@ void PrintTo(const Walked& w, std::ostream* os) {
 
 Walked Walk(const std::string& path) {
   Walked w;
-  ZipFailure where;
-  Status s = WalkZip(
-      path,
-      [&](const Entry& e) {
-        w.names.push_back(e.name);
-        return Status::Ok();
-      },
-      where);
-  if (!s.ok()) w.error = s.message();
-  w.failed_entry = where.failed_entry;
+  WalkStatus s = WalkZip(path, [&](const Entry& e) {
+    w.names.push_back(e.name);
+    return Status::Ok();
+  });
+  if (!s.ok()) {
+    w.error = s.message();
+    w.failed_entry = s.entry();
+    // A named entry failed at its local header; else the directory did.
+    EXPECT_EQ(s.stage(), w.failed_entry.empty() ? WalkStage::kArchive : WalkStage::kEntry);
+  }
   return w;
 }
 
@@ -94,6 +94,30 @@ open("wrapoff.zip", "wb").write(raw[:second] + rec + e)
   }
 }
 
+// A file that cannot be opened, and the visitor's own error, which comes
+// back as it is.
+TEST(ZipWalkerTest, OpenAndVisitErrors) {
+  murvex::testing::ScratchDir dir("zip");
+  ASSERT_TRUE(Python(dir.path(), R"(
+import zipfile
+with zipfile.ZipFile("two.zip", "w") as z:
+    z.writestr("a", b"1"); z.writestr("b", b"2")
+)"));
+  WalkStatus s = WalkZip(dir.Path("missing.zip"), [](const Entry&) { return Status::Ok(); });
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.stage(), WalkStage::kOpen);
+  EXPECT_EQ(s.message(), "open " + dir.Path("missing.zip") + ": no such file or directory");
+  int calls = 0;
+  s = WalkZip(dir.Path("two.zip"), [&](const Entry&) {
+    ++calls;
+    return Status(Error{"stop here"});
+  });
+  EXPECT_EQ(calls, 1);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.stage(), WalkStage::kVisit);
+  EXPECT_EQ(s.message(), "stop here");
+}
+
 // Sizes and times as zipinfo, bsdtar and Python's zipfile read them: a
 // saturated 32-bit size means the ZIP64 one, zero included, and the Unix
 // times of the extra fields are unsigned counts (2099 is not 1963).
@@ -122,14 +146,10 @@ with zipfile.ZipFile("unix.zip", "w") as z:
 )"));
   std::vector<std::string> got;
   for (const char* file : {"fz.zip", "unix.zip"}) {
-    ZipFailure where;
-    Status s = WalkZip(
-        dir.Path(file),
-        [&](const Entry& e) {
-          got.push_back(e.name + " " + std::to_string(e.size) + " " + std::to_string(e.mtime));
-          return Status::Ok();
-        },
-        where);
+    WalkStatus s = WalkZip(dir.Path(file), [&](const Entry& e) {
+      got.push_back(e.name + " " + std::to_string(e.size) + " " + std::to_string(e.mtime));
+      return Status::Ok();
+    });
     EXPECT_TRUE(s.ok()) << file << ": " << s.message();
   }
   EXPECT_EQ(got, (std::vector<std::string>{"d/ 0 1614953220", "empty 0 1614953220",

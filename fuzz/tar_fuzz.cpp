@@ -45,12 +45,16 @@ struct Outcome {
 
 Outcome Walk(murvex::archive::ByteSource& src) {
   Outcome o;
-  murvex::Status s = murvex::archive::WalkTar(src, [&](const murvex::archive::Entry& e) {
-    o.entries.push_back(e.name + "\n" + std::to_string(e.mode) + " " + std::to_string(e.size) +
-                        " " + std::to_string(e.mtime));
-    return murvex::Status::Ok();
-  });
-  if (!s.ok()) o.error = s.message();
+  murvex::archive::WalkStatus s =
+      murvex::archive::WalkTarStream(src, [&](const murvex::archive::Entry& e) {
+        o.entries.push_back(e.name + "\n" + std::to_string(e.mode) + " " + std::to_string(e.size) +
+                            " " + std::to_string(e.mtime));
+        return murvex::Status::Ok();
+      });
+  if (!s.ok()) {
+    o.error = s.message();
+    Check(s.stage() == murvex::archive::WalkStage::kNext);
+  }
   return o;
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the zip walker on the input as a file. Beyond memory faults: no
 // more entries than central-directory records fit in the file, no name
-// longer than the file, a failed entry only with an error, and the same
+// longer than the file, a failed entry named only at the stage of an
+// entry's header, no error of the visitor's (it never fails), and the same
 // walk twice gives the same result.
 #include <cstddef>
 #include <cstdint>
@@ -20,20 +21,24 @@ ORACLE void Check(bool ok) {
 struct Outcome {
   std::vector<std::string> names;
   std::string error, failed;
+  murvex::archive::WalkStage stage = murvex::archive::WalkStage::kVisit;  // kept on success
 };
 
 Outcome Walk(const std::string& path) {
   Outcome o;
-  murvex::archive::ZipFailure where;
-  murvex::Status s = murvex::archive::WalkZip(
-      path,
-      [&](const murvex::archive::Entry& e) {
+  murvex::archive::WalkStatus s =
+      murvex::archive::WalkZip(path, [&](const murvex::archive::Entry& e) {
         o.names.push_back(e.name);
         return murvex::Status::Ok();
-      },
-      where);
-  if (!s.ok()) o.error = s.message();
-  o.failed = where.failed_entry;
+      });
+  if (!s.ok()) {
+    o.error = s.message();
+    o.failed = s.entry();
+    o.stage = s.stage();
+    Check(o.stage != murvex::archive::WalkStage::kVisit &&
+          o.stage != murvex::archive::WalkStage::kNext);
+    Check(o.stage == murvex::archive::WalkStage::kEntry || o.failed.empty());
+  }
   return o;
 }
 
@@ -44,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome a = Walk(path);
   Check(a.names.size() <= size / 46);
   for (const std::string& n : a.names) Check(n.size() <= size);
-  Check(a.failed.empty() || !a.error.empty());
   const Outcome b = Walk(path);
-  Check(a.names == b.names && a.error == b.error && a.failed == b.failed);
+  Check(a.names == b.names && a.error == b.error && a.failed == b.failed && a.stage == b.stage);
   return 0;
 }

@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
-#include "archive/decompressors.h"
-#include "archive/file_source.h"
-#include "archive/rar_walker.h"
-#include "archive/tar_walker.h"
-#include "archive/zip_walker.h"
 #include "base/terminal_text.h"
 #include "diaglog/diaglog.h"
+#include "internal_writers/archive_kinds.h"
 #include "internal_writers/packed_entries.h"
 
 namespace murvex {
@@ -21,36 +16,6 @@ namespace {
 
 using archive::Entry;
 using diaglog::Level;
-
-enum class Format { kZip, kTar, kRar };
-
-struct Kind {
-  const char* mime;
-  Format format;
-  archive::SourceWrapper wrap;  // decompressor of a compressed tar, else null
-  const char* name;             // as the log names it
-};
-
-constexpr Kind kKinds[] = {
-    {"application/zip", Format::kZip, nullptr, "zip"},
-    {"application/x-tar", Format::kTar, nullptr, "tar (no compression)"},
-    {"application/x-rar-compressed", Format::kRar, nullptr, "rar"},
-    {"application/gzip", Format::kTar, archive::NewGzipSource, "tar gz"},
-    {"application/x-bzip2", Format::kTar, archive::NewBzip2Source, "tar bz"},
-    {"application/x-xz", Format::kTar, archive::NewXzSource, "tar xz"},
-    {"application/x-lz4", Format::kTar, archive::NewLz4Source, "tar lz4"},
-    {"application/x-snappy-framed", Format::kTar, archive::NewSnappySource, "tar snappy"},
-    {"application/x-zstd", Format::kTar, archive::NewZstdSource, "tar zstd"},
-};
-
-const Kind* ChooseKind(std::string_view mime, std::string_view path) {
-  for (const Kind& k : kKinds) {
-    if (mime != k.mime) continue;
-    if (k.wrap != nullptr && path.find(".tar.") == std::string_view::npos) return nullptr;
-    return &k;
-  }
-  return nullptr;
-}
 
 std::string Safe(std::string_view text) {
   std::string out;
@@ -60,48 +25,29 @@ std::string Safe(std::string_view text) {
 
 constexpr char kChanged[] = "the archive changed while it was being listed";
 
-Status WalkTarKind(const Kind& kind, const std::string& path, const archive::Visitor& visit) {
-  Result<std::unique_ptr<archive::ByteSource>> src = archive::OpenFileSource(path);
-  if (!src.ok()) return Error{"opening archive file: " + src.message()};
-  if (kind.wrap != nullptr) {
-    src = kind.wrap(std::move(src).value());
-    if (!src.ok()) return Error{"opening archive: wrapping file reader: " + src.message()};
-  }
-  Status s = archive::WalkTar(*src.value(), visit);
-  // What follows the tar's end in a compressed stream is read to the
-  // stream's end, so that a damaged or missing end is reported.
-  if (s.ok() && kind.wrap != nullptr) s = src.value()->ReadToEnd();
-  if (!s.ok()) return Error{"opening next file: " + s.message()};
-  return Status::Ok();
-}
-
-Status Walk(const Kind& kind, const std::string& path, const archive::Visitor& visit) {
-  switch (kind.format) {
-    case Format::kZip: {
-      archive::ZipFailure where;
-      Status s = archive::WalkZip(path, visit, where);
-      if (s.ok()) return s;
-      if (where.failed_entry.empty()) return Error{"opening zip reader: " + s.message()};
-      return Error{"opening " + Safe(where.failed_entry) + ": " + s.message()};
-    }
-    case Format::kRar: {
-      archive::RarStage stage;
-      Status s = archive::WalkRar(path, visit, stage);
-      if (s.ok()) return s;
-      switch (stage) {
-        case archive::RarStage::kOpen:
-          return Error{"opening archive file: " + s.message()};
-        case archive::RarStage::kSetup:
-          return Error{"opening archive: " + s.message()};
-        case archive::RarStage::kNext:
-          break;
-      }
-      return Error{"opening next file: " + s.message()};
-    }
-    case Format::kTar:
+// The walk, its error in the lister's words: "opening <what>: " and the
+// walker's text, but for the visitor's own error.
+Status Walk(const ArchiveKind& kind, const std::string& path, const archive::Visitor& visit) {
+  const archive::WalkStatus s = kind.walk(path, visit);
+  if (s.ok()) return Status::Ok();
+  std::string what;
+  switch (s.stage()) {
+    case archive::WalkStage::kOpen:
+      what = kind.opening_file;
       break;
+    case archive::WalkStage::kArchive:
+      what = kind.opening_archive;
+      break;
+    case archive::WalkStage::kEntry:
+      what = Safe(s.entry());
+      break;
+    case archive::WalkStage::kNext:
+      what = "next file";
+      break;
+    case archive::WalkStage::kVisit:
+      return Error{s.message()};
   }
-  return WalkTarKind(kind, path, visit);
+  return Error{"opening " + what + ": " + s.message()};
 }
 
 void Pad(std::string& out, std::string_view text, size_t width) {
@@ -184,7 +130,8 @@ class TableWriter {
 // second walk writes the rows. It writes as many as the first walk counted
 // and checks that they are the same entries; an archive that changed
 // between the walks is an error after the rows it gave.
-Status WriteListing(FdWriter& out, const Kind& kind, const std::string& path, size_t budget) {
+Status WriteListing(FdWriter& out, const ArchiveKind& kind, const std::string& path,
+                    size_t budget) {
   PackedEntries filesInfo(budget);
   Widths widths;
   RowTexts texts;
@@ -290,7 +237,7 @@ Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view, std::string_v
   diaglog::Logf(Level::Info, "listing files in archive {}\n", Safe(file_path));
   return PreviewWriter(
       [mime = std::string(mime_type), path = std::string(file_path), budget](FdWriter& out) {
-        const Kind* kind = ChooseKind(mime, path);
+        const ArchiveKind* kind = ChooseArchiveKind(mime, path);
         if (kind == nullptr) {
           diaglog::Logf(Level::Info,
                         "format specified by archive filename ({}) is not a walker format: (none)",
@@ -298,10 +245,10 @@ Result<PreviewWriter> NewArchiveListerWithBudget(std::string_view, std::string_v
           out.Write(mime + " compressed file\n");
           return Status::Ok();
         }
-        if (kind->wrap == archive::NewGzipSource) {
+        if (kind->inflate != nullptr) {
           // Which inflate this build has: ISA-L's or zlib's.
           diaglog::Logf(Level::Info, "creating walker for {} (inflate: {})", kind->name,
-                        archive::GzipInflateName());
+                        kind->inflate());
         } else {
           diaglog::Logf(Level::Info, "creating walker for {}", kind->name);
         }

@@ -14,11 +14,12 @@
 namespace murvex {
 
 // Captures mime_type and file_path and returns the writer; never fails and
-// touches no file. The writer picks the reader by the whole MIME type (for
-// a compressed type only when the path contains ".tar."), walks the
-// archive, and writes the table after the walk, whether it ended or stopped
-// at an error: the heading, the separator, the rows gathered, "total N";
-// then it returns the walk's error, in context ("opening zip reader: ...",
+// touches no file. The writer picks the kind of archive (archive_kinds.h)
+// by the whole MIME type (for a compressed type only when the path
+// contains ".tar."), walks the archive, and writes the table after the
+// walk, whether it ended or stopped at an error: the heading, the
+// separator, the rows gathered, "total N"; then it returns the walk's
+// error, in context by the stage that failed ("opening zip reader: ...",
 // "opening <entry>: ...", "opening archive file: ...", "opening archive:
 // ...", "opening next file: ..."). A compressed tar's stream is read to
 // its end after the tar's last entry, so that a damaged or missing end, or

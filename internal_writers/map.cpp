@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <re2/re2.h>
 
 #include "base/regexp.h"
+#include "internal_writers/archive_kinds.h"
 #include "internal_writers/archives.h"
 #include "internal_writers/fallback.h"
 #include "internal_writers/highlight.h"
@@ -41,19 +43,16 @@ std::optional<std::string_view> LiteralCore(std::string_view pattern) {
 const PreviewWriter emptyWriter = [](FdWriter&) { return Status::Ok(); };
 
 const WriterTable& internalWritersRegexMap() {
-  static const WriterTable table = {
-      {"text/*", NewHighlightWriter},
-      {"application/json", NewHighlightWriter},
-      {"application/zip", NewArchiveLister},
-      {"application/x-rar-compressed", NewArchiveLister},
-      {"application/x-tar", NewArchiveLister},
-      {"application/x-xz", NewArchiveLister},
-      {"application/x-bzip2", NewArchiveLister},
-      {"application/gzip", NewArchiveLister},
-      {"application/x-lz4", NewArchiveLister},
-      {"application/x-snappy-framed", NewArchiveLister},
-      {"application/x-zstd", NewArchiveLister},
-  };
+  // Built from its rows in one go, in this order, as an initializer list
+  // would build it: the order the map then visits them in follows from it.
+  static const WriterTable table = [] {
+    std::vector<WriterTable::value_type> rows = {
+        {"text/*", NewHighlightWriter},
+        {"application/json", NewHighlightWriter},
+    };
+    for (const ArchiveKind& kind : ArchiveKinds()) rows.emplace_back(kind.mime, NewArchiveLister);
+    return WriterTable(rows.begin(), rows.end());
+  }();
   return table;
 }
 

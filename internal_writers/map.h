@@ -1,5 +1,7 @@
-// The built-in writers: the contract they share, the table from MIME-type
-// pattern to writer constructor, and the dispatch over it.
+// internal_writers/: the previews murvex prints itself when no rule of the
+// configuration applies (highlighted text, an archive listing, libmagic's
+// description). This header is their way in: the contract they share, the
+// table from MIME-type pattern to writer constructor, and the dispatch.
 //
 // A constructor does its writer's preparatory work and returns the writer, or
 // emptyWriter beside an error. A writer writes one whole preview to the
