@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/testing/fixtures.h"
+#include "archive/testing/walk_checks.h"
 #include "archive/testing/syscall_count.h"
 #include "base/testing/scratch_dir.h"
 
@@ -233,15 +234,8 @@ open("two5.rar", "wb").write(SIG5 + MAIN5 + file5(b"a", 0o100644, 1, 1, mtime=0)
 )"));
   for (const char* file : {"two4.rar", "two5.rar"}) {
     SCOPED_TRACE(file);
-    int calls = 0;
-    WalkStatus s = WalkRar(dir.Path(file), [&](const Entry&) {
-      ++calls;
-      return Status(Error{"stop here"});
-    });
-    EXPECT_EQ(calls, 1);
-    ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.stage(), WalkStage::kVisit);
-    EXPECT_EQ(s.message(), "stop here");
+    testing::ExpectStopsAtTheFirstVisit(
+        [&](const Visitor& visit) { return WalkRar(dir.Path(file), visit); });
   }
 }
 

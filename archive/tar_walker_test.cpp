@@ -14,6 +14,7 @@
 #include "archive/decompressors.h"
 #include "archive/file_source.h"
 #include "archive/testing/fixtures.h"
+#include "archive/testing/walk_checks.h"
 #include "archive/testing/memory_source.h"
 #include "base/testing/file_util.h"
 #include "base/testing/scratch_dir.h"
@@ -182,15 +183,8 @@ with tarfile.open("two.tar", "w") as t:
 )"));
   Result<std::unique_ptr<ByteSource>> file = OpenFileSource(dir.Path("two.tar"));
   ASSERT_TRUE(file.ok());
-  int calls = 0;
-  WalkStatus s = WalkTarStream(*file.value(), [&](const Entry&) {
-    ++calls;
-    return Status(Error{"stop here"});
-  });
-  EXPECT_EQ(calls, 1);
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.stage(), WalkStage::kVisit);
-  EXPECT_EQ(s.message(), "stop here");
+  testing::ExpectStopsAtTheFirstVisit(
+      [&](const Visitor& visit) { return WalkTarStream(*file.value(), visit); });
 }
 
 // A tar in a file, plain or through a decompressor: each error with its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/testing/fixtures.h"
+#include "archive/testing/walk_checks.h"
 #include "base/testing/scratch_dir.h"
 
 namespace murvex::archive {
@@ -107,15 +108,8 @@ with zipfile.ZipFile("two.zip", "w") as z:
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.stage(), WalkStage::kOpen);
   EXPECT_EQ(s.message(), "open " + dir.Path("missing.zip") + ": no such file or directory");
-  int calls = 0;
-  s = WalkZip(dir.Path("two.zip"), [&](const Entry&) {
-    ++calls;
-    return Status(Error{"stop here"});
-  });
-  EXPECT_EQ(calls, 1);
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.stage(), WalkStage::kVisit);
-  EXPECT_EQ(s.message(), "stop here");
+  testing::ExpectStopsAtTheFirstVisit(
+      [&](const Visitor& visit) { return WalkZip(dir.Path("two.zip"), visit); });
 }
 
 // Sizes and times as zipinfo, bsdtar and Python's zipfile read them: a
