@@ -1017,6 +1017,46 @@ def c_bytes(b):
     return '\n    '.join(out)
 
 
+# The fields of the engine's table records (engine/lexer_def.h), in their
+# order there: every row below is written through row(), by field name, and
+# the generated registry checks this order against the structs by name, so
+# that a field moved or added there fails the build instead of shifting the
+# values of every row. Trailing fields with defaults may be left out.
+RECORD_FIELDS = {
+    'StateDef': ('name', 'name_len', 'rules_count', 'rules_first'),
+    'RuleDef': ('pattern', 'pattern_len', 'options', 'action', 'ops_first', 'ops_count', 'fast',
+                'fast_len', 'fast_kind'),
+    'ActionDef': ('kind', 'token', 'lexer', 'first', 'count'),
+    'RetypeDef': ('from', 'to', 'words', 'words_len'),
+}
+# The fields that hold an enumeration, for the check's sentinel values.
+RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind'}
+
+
+def row(record, values):
+    """The C++ initialiser of one record from its fields by name."""
+    fields = RECORD_FIELDS[record]
+    names = tuple(values)
+    if names != fields[:len(names)]:
+        raise SystemExit('gen_lexers: %s row %s is not a prefix of %s' % (record, names, fields))
+    return '{%s}' % ', '.join(str(values[f]) for f in names)
+
+
+def record_order_checks():
+    """C++ static_asserts that RECORD_FIELDS is the structs' field order."""
+    out = []
+    for record, fields in RECORD_FIELDS.items():
+        vals = []
+        for i, f in enumerate(fields, 1):
+            enum = RECORD_ENUMS.get((record, f))
+            vals.append('static_cast<%s>(%d)' % (enum, i) if enum else str(i))
+        checks = ' && '.join('r.%s == %s' % (f, v) for f, v in zip(fields, vals))
+        out.append('static_assert([] {\n  constexpr %s r{%s};\n  return %s;\n}(), "the '
+                   'generator writes %s rows in another field order than engine/lexer_def.h");\n'
+                   % (record, ', '.join(vals), checks, record))
+    return ''.join(out)
+
+
 class Shard:
     """The tables of the lexers of one generated file, each kind in one array,
     so that a lexer is a record of offsets and the tables need no
@@ -1066,19 +1106,20 @@ def emit_lexer(t, shard, lexer_index, state_index):
     for sname, rule_ids in t.states:
         nb = sname.encode('utf-8')
         off = add(nb)
-        state_rows.append('{%d, %d, %d, %d}' % (off, len(nb), len(rule_ids), len(rules_flat)))
+        state_rows.append(row('StateDef', {'name': off, 'name_len': len(nb),
+                                           'rules_count': len(rule_ids),
+                                           'rules_first': len(rules_flat)}))
         rules_flat.extend(rule_ids)
     rule_rows = []
     for rid in rules_flat:
         pat, opts, aid, first, count, fast = t.rules[rid]
         off = add(pat)
+        values = {'pattern': off, 'pattern_len': len(pat), 'options': opts, 'action': aid,
+                  'ops_first': first, 'ops_count': count}
         if fast:
-            foff = add(fast[1])
-            rule_rows.append('{%d, %d, %d, %d, %d, %d, %d, %d, FastKind::%s}' % (
-                off, len(pat), opts, aid, first, count, foff, len(fast[1]), fast[0]))
-        else:
-            rule_rows.append('{%d, %d, %d, %d, %d, %d}' % (off, len(pat), opts, aid, first,
-                                                           count))
+            values.update(fast=add(fast[1]), fast_len=len(fast[1]),
+                          fast_kind='FastKind::%s' % fast[0])
+        rule_rows.append(row('RuleDef', values))
     kinds = {'none': 'kNone', 'token': 'kToken', 'bygroups': 'kByGroups', 'using': 'kUsing',
              'skip': 'kSkip', 'callback': 'kCallback'}
     action_rows = []
@@ -1087,8 +1128,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
             lex = 'static_cast<int16_t>(Callback::k%s)' % ref
         else:
             lex = -1 if ref is None else lexer_index[ref]
-        action_rows.append('{ActionKind::%s, %d, %s, %d, %d}' % (kinds[kind], token, lex,
-                                                                   first, count))
+        action_rows.append(row('ActionDef', {'kind': 'ActionKind::%s' % kinds[kind],
+                                             'token': token, 'lexer': lex, 'first': first,
+                                             'count': count}))
     op_rows = []
     for op in t.ops:
         if op == 'push':
@@ -1103,7 +1145,8 @@ def emit_lexer(t, shard, lexer_index, state_index):
     for frm, to, words in t.retypes:
         blob = ''.join(w + '\n' for w in sorted(words)).encode('utf-8')
         off = add(blob)
-        retype_rows.append('{%d, %d, %d, %d}' % (frm, to, off, len(blob)))
+        retype_rows.append(row('RetypeDef', {'from': frm, 'to': to, 'words': off,
+                                             'words_len': len(blob)}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession'}[t.kind]
@@ -1218,6 +1261,8 @@ def main():
         write_if_changed(os.path.join(outdir, 'lexers_%d.cpp' % sh.n),
                          sh.text(pygments.__version__))
     reg = [HEADER % pygments.__version__]
+    reg.append('\n// The order in which every shard writes the rows of each record.\n')
+    reg.append(record_order_checks())
     reg.append('''
 // A shipped lexer: its shard, and offsets into the shard's tables (the
 // strings at strings, the rest relative to them; states, rules, actions,
