@@ -74,9 +74,11 @@ files="$scratch/files"
 mkdir -p "$files"
 printf 'def greet(name):\n    return "hello " + name  # a friendly greeting\n' >"$files/hello.py"
 printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\001\0\0\0\001\010\002\0\0\0\220wS\336\0\0\0\014IDATx\234c\370\317\300\0\0\003\001\001\0\311\376\222\357\0\0\0\0IEND\256B`\202' >"$files/image.png"
-python3 - "$files" <<'EOF'
+python3 -B - "$files" "$(dirname "$(realpath "${BASH_SOURCE[0]}")")" <<'EOF'
 import sys, zipfile
 d = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import make_samples
 with zipfile.ZipFile(d + "/bundle.zip", "w") as z:
     z.writestr("docs/readme.txt", "hello\n")
 # 100 MB of log lines.
@@ -101,17 +103,7 @@ for p in range(pages):
                    b" /Resources << /Font << /F1 3 0 R >> >> >>" % (5 + 2 * p))
     s = page(p + 1)
     objects.append(b"<< /Length %d >>\nstream\n" % len(s) + s + b"\nendstream")
-out = bytearray(b"%PDF-1.4\n")
-offsets = []
-for number, body in enumerate(objects, 1):
-    offsets.append(len(out))
-    out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-for o in offsets:
-    out += b"%010d 00000 n \n" % o
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open(d + "/doc.pdf", "wb").write(out)
+open(d + "/doc.pdf", "wb").write(make_samples.pdf_document(objects))
 EOF
 [[ "$(pdftotext -l 1 "$files/doc.pdf" - 2>&1 | head -n1)" == "page 1 line 00 "* ]] ||
   { echo "FAIL: the sample PDF does not read back: $(pdftotext "$files/doc.pdf" - 2>&1 | head -n3)" >&2; exit 1; }

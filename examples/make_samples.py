@@ -19,18 +19,10 @@ import zlib
 MARK = "murvex sample"
 
 
-def pdf(path):
-    # One page, one line of text in a base-14 font; offsets in the xref table
-    # are computed, so every reader accepts it without repairing it.
-    stream = f"BT /F1 12 Tf 72 720 Td ({MARK} pdf) Tj ET".encode()
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]"
-        b" /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        b"<< /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ]
+def pdf_document(objects):
+    """A PDF of the given object bodies, numbered from 1 (the first the
+    catalogue), with the offsets of its xref table computed, so that every
+    reader accepts it without repairing it."""
     out = bytearray(b"%PDF-1.4\n")
     offsets = []
     for number, body in enumerate(objects, 1):
@@ -42,8 +34,22 @@ def pdf(path):
         out += b"%010d 00000 n \n" % offset
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
         len(objects) + 1, xref)
+    return bytes(out)
+
+
+def pdf(path):
+    # One page, one line of text in a base-14 font.
+    stream = f"BT /F1 12 Tf 72 720 Td ({MARK} pdf) Tj ET".encode()
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]"
+        b" /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(pdf_document(objects))
 
 
 def png(path):
