@@ -36,6 +36,16 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // Context and word-set callbacks (lexers/context_callbacks.cpp):
+  kTerraformHeredoc,  // groups: <<-?, the name, the rest of the line
+  kIndentation,       // pushes state `first` or the pending block's state
+  kStartsBlock,       // `token`, and block state `first` for deeper lines
+  kOpenBrace,         // BibTeX's entry brace, remembered
+  kCloseBrace,        // Error when it does not close the remembered one
+  kHaxePreproc,       // #if/#else/#end: stacks saved and restored; `first`
+                      // the expression's state, `count` the #error message's
+  kWordTokens,        // group 0 as the `to` of the first of retypes
+                      // [first, first + count) holding its text, else `token`
 };
 
 struct ActionDef {

@@ -167,6 +167,28 @@ class Machine final : public StreamLexer {
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
 
+  // The context callbacks (lexers/context_callbacks.cpp).
+  Status RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                            std::vector<Span>& out, size_t base, size_t& new_pos);
+  // The bodies of heredocs_ in the lines from new_pos, which each found
+  // body's end moves on; clears them. Sets heredoc_needs_more_ when one may
+  // end past the window.
+  void HeredocBodies(std::vector<Span>& out, size_t base, size_t& new_pos);
+  // Sass, Haml, Slim and Pug: the indentation of the last line (none
+  // before the first), and the state and indentation of a block that
+  // deeper lines continue (-1: none).
+  std::string last_indentation_;
+  bool has_last_indentation_ = false;
+  int block_state_ = -1;
+  std::string block_indentation_;
+  // BibTeX: the brace that opened the entry, 0 for none.
+  char opening_brace_ = 0;
+  // Haxe: the stacks saved at each open #if, and the #if's past the bound
+  // on what they save, which save nothing.
+  std::vector<std::vector<uint16_t>> preproc_stacks_;
+  size_t preproc_saved_ = 0;  // states held in preproc_stacks_
+  size_t preproc_unsaved_ = 0;
+
  public:
   ~Machine();
   Machine(const Machine&) = delete;
