@@ -89,6 +89,8 @@ class Machine final : public StreamLexer {
   // the position.
   Status RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                      std::vector<Span>& out, size_t base, size_t& new_pos);
+  // Pushes state, forgetting old states when the stack is full.
+  void PushState(uint16_t state);
   void PopStates(size_t n);
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.

@@ -52,11 +52,11 @@ Status Machine::RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uin
       // with it.
       if (block_state_ >= 0 && match.size() > block_indentation_.size() &&
           match.substr(0, block_indentation_.size()) == block_indentation_) {
-        stack_.push_back(static_cast<uint16_t>(block_state_));
+        PushState(static_cast<uint16_t>(block_state_));
       } else {
         block_state_ = -1;
         block_indentation_.clear();
-        stack_.push_back(a.first);
+        PushState(a.first);
       }
       return Status::Ok();
     }
@@ -99,8 +99,8 @@ Status Machine::RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uin
           preproc_stacks_.pop_back();
         }
       }
-      if (proc == "if" || proc == "elseif") stack_.push_back(a.first);
-      if (proc == "error") stack_.push_back(a.count);
+      if (proc == "if" || proc == "elseif") PushState(a.first);
+      if (proc == "error") PushState(a.count);
       // "#" and the directive: the match, which ends with it.
       Emit(out, TokenType::CommentPreproc, start, end - start, base);
       return Status::Ok();
