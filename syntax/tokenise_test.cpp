@@ -597,6 +597,8 @@ TEST(TokeniseTest, ContextCallbacksGiveTheSameTokensInSmallBlocks) {
       {"BibTeX", "@book{k,\n  title = {T}\n)\n@misc(k2, year = 1)\n"},
       {"Haxe", "class A {\n#if js\nvar a = 1;\n#else\nvar b = 2;\n#end\n#error \"no\"\n}\n"},
       {"Standard ML", "val x = List.map\nval y = end.z\n"},
+      {"XQuery", "let $x := <a b=\"{1}\">{ $y[. instance of element()?] }<!-- c --></a>\n"
+                 "return ($x)\n"},
   };
   for (const Case& c : cases) {
     const std::vector<Tok> whole = Lex(Named(c.lexer), c.text);

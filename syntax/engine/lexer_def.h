@@ -46,6 +46,7 @@ enum class Callback : int16_t {
                       // the expression's state, `count` the #error message's
   kWordTokens,        // group 0 as the `to` of the first of retypes
                       // [first, first + count) holding its text, else `token`
+  kXQuery,            // XQuery's: the program of ops [first, first + count)
 };
 
 struct ActionDef {

@@ -190,6 +190,10 @@ class Machine final : public StreamLexer {
   std::vector<std::vector<uint16_t>> preproc_stacks_;
   size_t preproc_saved_ = 0;  // states held in preproc_stacks_
   size_t preproc_unsaved_ = 0;
+  // XQuery: the states that closing brackets and tags go back to.
+  std::vector<uint16_t> xquery_parse_;
+  Status RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                   std::vector<Span>& out, size_t base, size_t& new_pos);
 
  public:
   ~Machine();

@@ -8,6 +8,10 @@ lexers that share one (the states it pushes, its token, its word sets) is
 read here from the callback's closure or its class.
 """
 
+import ast
+import inspect
+import textwrap
+
 from pygments.token import Token
 
 # Callbacks whose groups and heredoc rules are those of Ruby's own.
@@ -24,6 +28,84 @@ def _words(t, pairs, token_value):
     for words, token in pairs:
         t.retypes.append((-1, token_value(token), set(words)))
     return first, len(pairs)
+
+
+# XQuery's callbacks as programs of (opcode, argument) pairs in the lexer's
+# ops, run by the engine's kXQuery callback (lexers/context_callbacks.cpp).
+XQ_EMIT = 16           # + group n: group n's text as token argument
+XQ_PARSE_PUSH = 1      # push state argument on the parse stack
+XQ_PUSH = 2            # push state argument on the state stack
+XQ_ROOT = 3            # the state stack becomes [root]
+XQ_TOP_TO_PARSE = 4    # the top state, popped, onto the parse stack
+XQ_PARSE_TO_STACK = 5  # the parse stack's top, popped, onto the state stack
+XQ_CLOSE = 6           # XQuery's popstate_callback
+XQ_CLOSE_KINDTEST = 7  # its popstate_kindtest_callback
+# A parse-stack entry that names no state (XQuery's "occurrenceindicator").
+XQ_MARKER = -2
+
+# Callbacks whose branches are written out in C++, by the opcode that runs them.
+XQ_HAND_WRITTEN = {'popstate_callback': XQ_CLOSE, 'popstate_kindtest_callback': XQ_CLOSE_KINDTEST}
+
+
+class NotAProgram(Exception):
+    pass
+
+
+def _xquery_program(fn, index, token_value):
+    """The (opcode, argument) program of an XQuery callback, read from its
+    Python source, statement by statement."""
+    name = fn.__name__
+    body = ast.parse(textwrap.dedent(inspect.getsource(fn))).body[0].body
+    prog = []
+    if name in XQ_HAND_WRITTEN:
+        # Their states as data.
+        return [(XQ_HAND_WRITTEN[name], index['operator']), (0, index['occurrenceindicator'])]
+
+    def state(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, str):
+            return index.get(node.value, XQ_MARKER)
+        raise NotAProgram(ast.unparse(node))
+
+    i = 0
+    while i < len(body):
+        st = body[i]
+        src = ast.unparse(st)
+        if isinstance(st, ast.Expr) and isinstance(st.value, ast.Yield):
+            _, tok, grp = st.value.value.elts
+            if ast.unparse(grp.func) != 'match.group':
+                raise NotAProgram(src)
+            token = eval(ast.unparse(tok), fn.__globals__)  # a token type of its module
+            prog.append((XQ_EMIT + grp.args[0].value, token_value(token)))
+        elif src.startswith('lexer.xquery_parse_state.append(') and \
+                isinstance(st.value.args[0], ast.Constant):
+            prog.append((XQ_PARSE_PUSH, state(st.value.args[0])))
+        elif src.startswith('ctx.stack.append(') and isinstance(st.value.args[0], ast.Constant):
+            prog.append((XQ_PUSH, state(st.value.args[0])))
+        elif src == "ctx.stack = ['root']":
+            prog.append((XQ_ROOT, 0))
+        elif src == 'cur_state = ctx.stack.pop()' and i + 1 < len(body) and \
+                ast.unparse(body[i + 1]) == 'lexer.xquery_parse_state.append(cur_state)':
+            prog.append((XQ_TOP_TO_PARSE, 0))
+            i += 1
+        elif src in ('if lexer.xquery_parse_state:\n'
+                     '    ctx.stack.append(lexer.xquery_parse_state.pop())',
+                     'ctx.stack.append(lexer.xquery_parse_state.pop())'):
+            prog.append((XQ_PARSE_TO_STACK, 0))
+        elif src != 'ctx.pos = match.end()':
+            raise NotAProgram(src)
+        i += 1
+    return prog
+
+
+def _xquery(action_fn, t, index, token_value):
+    try:
+        prog = _xquery_program(action_fn, index, token_value)
+    except NotAProgram as e:
+        return None, 'a statement of %s: %s' % (action_fn.__name__, e)
+    first = len(t.ops)
+    for op, arg in prog:
+        t.ops.extend([op, arg])
+    return ('callback', 0, 'XQuery', first, len(t.ops) - first), None
 
 
 def action(qual, action_fn, cls, t, index, closure, token_value):
@@ -64,4 +146,9 @@ def action(qual, action_fn, cls, t, index, closure, token_value):
         cfirst = len(t.actions)
         t.actions.extend(children)
         return ('bygroups', 0, None, cfirst, len(children))
+    if qual.startswith('XQueryLexer.'):
+        got, why = _xquery(action_fn, t, index, token_value)
+        if why:
+            raise ValueError(why)
+        return got
     return None

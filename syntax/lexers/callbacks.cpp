@@ -321,6 +321,7 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kCloseBrace:
     case Callback::kHaxePreproc:
     case Callback::kWordTokens:
+    case Callback::kXQuery:
       return RunContextCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();

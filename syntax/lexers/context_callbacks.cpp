@@ -3,6 +3,7 @@
 // as Ruby's are), the indented blocks of Sass, Haml, Scaml, Slim and Pug,
 // BibTeX's brace pairs, Haxe's conditional compilation, and Standard ML's
 // reserved words. Members of the machine, whose state and stack they drive.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,19 @@
 
 namespace murvex::syntax {
 namespace {
+
+// The opcodes of XQuery's callback programs (syntax/gen/context_callbacks.py).
+enum XQueryOp : int16_t {
+  kXqParsePush = 1,      // push state arg on the parse stack
+  kXqPush = 2,           // push state arg on the state stack
+  kXqRoot = 3,           // the state stack becomes [root]
+  kXqTopToParse = 4,     // the top state, popped, onto the parse stack
+  kXqParseToStack = 5,   // the parse stack's top, popped, onto the state stack
+  kXqClose = 6,          // a closing bracket
+  kXqCloseKindTest = 7,  // the end of a kind test; arg: "operator", then
+                         // "occurrenceindicator" as the next pair's arg
+  kXqEmit = 16,          // + group n: group n's text as token arg
+};
 
 // The most states that Haxe's open #if's keep between them: a deeper
 // nesting saves nothing, so that every #if costs a bounded amount.
@@ -116,9 +130,95 @@ Status Machine::RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uin
       Emit(out, t, start, end - start, base);
       return Status::Ok();
     }
+    case Callback::kXQuery:
+      return RunXQuery(a, ov, pairs, out, base, new_pos);
     default:
       return Status::Ok();
   }
+}
+
+Status Machine::RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                          std::vector<Span>& out, size_t base, size_t& new_pos) {
+  auto group_len = [&](uint32_t g) -> size_t {
+    if (g >= pairs || ov[2 * g] == PCRE2_UNSET) return 0;
+    return ov[2 * g + 1] - ov[2 * g];
+  };
+  // Pygments lays the groups' tokens one after the other from the match's
+  // start; the parse stack holds states, or a marker that names none.
+  size_t at = ov[0];
+  auto emit = [&](TokenType t, uint32_t g) {
+    const size_t n = std::min(group_len(g), ov[1] - at);
+    Emit(out, t, at, n, base);
+    at += n;
+  };
+  auto push = [&](int16_t state) {
+    if (state >= 0) PushState(static_cast<uint16_t>(state));
+  };
+  const int16_t* ops = def_->ops + a.first;
+  for (uint16_t i = 0; i + 1 < a.count; i += 2) {
+    const int16_t op = ops[i], arg = ops[i + 1];
+    if (op >= kXqEmit) {
+      emit(static_cast<TokenType>(arg), static_cast<uint32_t>(op - kXqEmit));
+      continue;
+    }
+    switch (op) {
+      case kXqParsePush:
+        xquery_parse_.push_back(static_cast<uint16_t>(arg));
+        break;
+      case kXqPush:
+        push(arg);
+        break;
+      case kXqRoot:
+        stack_.assign(1, def_->root_state);
+        break;
+      case kXqTopToParse:
+        xquery_parse_.push_back(stack_.back());
+        PopStates(1);
+        break;
+      case kXqParseToStack:
+        if (!xquery_parse_.empty()) {
+          push(static_cast<int16_t>(xquery_parse_.back()));
+          xquery_parse_.pop_back();
+        }
+        break;
+      case kXqClose:
+        // With nothing to go back to, the top state ends; else the parse
+        // stack's top goes on, above anything but the bottom state.
+        emit(TokenType::Punctuation, 1);
+        if (xquery_parse_.empty()) {
+          PopStates(1);
+        } else if (stack_.size() > 1) {
+          push(static_cast<int16_t>(xquery_parse_.back()));
+          xquery_parse_.pop_back();
+        } else {
+          stack_.assign(1, def_->root_state);
+        }
+        return Status::Ok();
+      case kXqCloseKindTest: {
+        // After an occurrence indicator's kind test, "operator" goes on,
+        // past the indicator ([?*+], group 2); otherwise the state saved.
+        emit(TokenType::Punctuation, 1);
+        new_pos = at;
+        if (xquery_parse_.empty()) return Status::Ok();
+        const uint16_t next = xquery_parse_.back();
+        xquery_parse_.pop_back();
+        const bool indicator = i + 3 < a.count && next == static_cast<uint16_t>(ops[i + 3]);
+        if (!indicator) {
+          push(static_cast<int16_t>(next));
+          return Status::Ok();
+        }
+        if (group_len(2) != 0) {
+          emit(TokenType::Punctuation, 2);
+          new_pos = ov[1];
+        }
+        push(arg);
+        return Status::Ok();
+      }
+      default:
+        break;
+    }
+  }
+  return Status::Ok();
 }
 
 }  // namespace murvex::syntax
