@@ -599,6 +599,8 @@ TEST(TokeniseTest, ContextCallbacksGiveTheSameTokensInSmallBlocks) {
       {"Standard ML", "val x = List.map\nval y = end.z\n"},
       {"XQuery", "let $x := <a b=\"{1}\">{ $y[. instance of element()?] }<!-- c --></a>\n"
                  "return ($x)\n"},
+      {"Perl6", "#`{ a {nested} comment }\nmy $u = q:to/END/;\n  text\n  END\n"
+                "my $s = q«x»; token t { a { $x++ } b }\n"},
   };
   for (const Case& c : cases) {
     const std::vector<Tok> whole = Lex(Named(c.lexer), c.text);

@@ -47,6 +47,12 @@ enum class Callback : int16_t {
   kWordTokens,        // group 0 as the `to` of the first of retypes
                       // [first, first + count) holding its text, else `token`
   kXQuery,            // XQuery's: the program of ops [first, first + count)
+  kPerl6Brackets,     // `token` up to the closer of the delimiter (group
+                      // first & 0xff; adverbs: group first >> 8), brackets
+                      // as opener-closer words of retype `count`
+  kPerl6OpenBrace,    // braces counted when below state `first` ("token")
+  kPerl6CloseBrace,
+  kPerl6Embedded,     // code in a regex: pushes state `first` ("root")
 };
 
 struct ActionDef {

@@ -47,6 +47,10 @@ XQ_MARKER = -2
 XQ_HAND_WRITTEN = {'popstate_callback': XQ_CLOSE, 'popstate_kindtest_callback': XQ_CLOSE_KINDTEST}
 
 
+# The compiled regex of the rule whose action is being read (gen_lexers.py).
+rule_regex = None
+
+
 class NotAProgram(Exception):
     pass
 
@@ -146,6 +150,22 @@ def action(qual, action_fn, cls, t, index, closure, token_value):
         cfirst = len(t.actions)
         t.actions.extend(children)
         return ('bygroups', 0, None, cfirst, len(children))
+    if qual == 'Perl6Lexer.brackets_callback.<locals>.callback':
+        # A string up to the closer of its opening delimiter: its groups by
+        # name, the mirrored brackets as words of an opener and its closer.
+        groups = rule_regex.groupindex
+        pairs = {o + c for o, c in cls.PERL6_BRACKETS.items()}
+        if pairs not in [words for _, _, words in t.retypes]:
+            t.retypes.append((-1, 0, pairs))
+        brackets = [words for _, _, words in t.retypes].index(pairs)
+        token = token_value(closure(action_fn)['token_class'])
+        return ('callback', token, 'Perl6Brackets',
+                groups['delimiter'] | groups.get('adverbs', 0) << 8, brackets)
+    if qual in ('Perl6Lexer.opening_brace_callback', 'Perl6Lexer.closing_brace_callback'):
+        return ('callback', 0, 'Perl6OpenBrace' if 'opening' in qual else 'Perl6CloseBrace',
+                index['token'], 0)
+    if qual == 'Perl6Lexer.embedded_perl6_callback':
+        return ('callback', 0, 'Perl6Embedded', index['root'], 0)
     if qual.startswith('XQueryLexer.'):
         got, why = _xquery(action_fn, t, index, token_value)
         if why:

@@ -962,6 +962,7 @@ def build(key, cls, pcre):
             except UnicodeDecodeError:
                 raise Unsupported('a pattern holds a lone surrogate')
             pcre.check(pat_bytes, pcre_options(opts))
+            context_callbacks.rule_regex = rx  # for callbacks that name its groups
             a = action_of(action, True)
             aid = t.add_action(a)
             first = len(t.ops)

@@ -322,6 +322,10 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kHaxePreproc:
     case Callback::kWordTokens:
     case Callback::kXQuery:
+    case Callback::kPerl6Brackets:
+    case Callback::kPerl6OpenBrace:
+    case Callback::kPerl6CloseBrace:
+    case Callback::kPerl6Embedded:
       return RunContextCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();

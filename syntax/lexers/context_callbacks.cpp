@@ -4,6 +4,7 @@
 // BibTeX's brace pairs, Haxe's conditional compilation, and Standard ML's
 // reserved words. Members of the machine, whose state and stack they drive.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,9 +133,156 @@ Status Machine::RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uin
     }
     case Callback::kXQuery:
       return RunXQuery(a, ov, pairs, out, base, new_pos);
+    case Callback::kPerl6Brackets: {
+      size_t ds, de, as, ae;
+      group(a.first & 0xffu, ds, de);
+      group(a.first >> 8, as, ae);
+      if (de == ds) return Status::Ok();
+      size_t quote_end;
+      if (!Perl6QuoteEnd(ds, de, std::string_view(text_ + as, ae - as), a.count, quote_end)) {
+        heredoc_needs_more_ = true;
+        return Status::Ok();
+      }
+      Emit(out, static_cast<TokenType>(a.token), start, quote_end - start, base);
+      new_pos = quote_end;
+      return Status::Ok();
+    }
+    case Callback::kPerl6OpenBrace:
+    case Callback::kPerl6CloseBrace: {
+      // Below a regex's "token" state, the braces of its embedded code are
+      // counted, and the one that closes it goes back to the regex.
+      Emit(out, TokenType::Text, start, end - start, base);
+      if (stack_.size() > 2 && stack_[stack_.size() - 2] == a.first) {
+        if (static_cast<Callback>(a.lexer) == Callback::kPerl6OpenBrace) {
+          ++perl6_nesting_;
+        } else if (--perl6_nesting_ == 0) {
+          PopStates(1);
+        }
+      }
+      return Status::Ok();
+    }
+    case Callback::kPerl6Embedded:
+      perl6_nesting_ = 1;
+      Emit(out, TokenType::Text, start, end - start, base);
+      PushState(a.first);
+      return Status::Ok();
     default:
       return Status::Ok();
   }
+}
+
+bool Machine::Perl6QuoteEnd(size_t ds, size_t de, std::string_view adverbs, uint16_t brackets,
+                            size_t& end) {
+  // Looked for within the look-ahead: a quote not closed there ends at it,
+  // as one not closed by the end of the text ends there.
+  const size_t limit = std::min(len_, ds + kMaxLookAhead);
+  const bool more = !complete_ && len_ < ds + kMaxLookAhead;
+  const std::string_view text(text_, limit);
+  const std::string_view opening(text_ + ds, de - ds);
+  const size_t first_len = CharLength(opening.data(), opening.size(), true);
+  const std::string_view first = opening.substr(0, first_len);
+  const size_t n_chars = opening.size() / first_len;  // the delimiter repeats its first character
+  std::string_view closer;
+  const RetypeDef& rd = def_->retypes[brackets];
+  for (std::string_view all(def_->strings + rd.words, rd.words_len); !all.empty();) {
+    const size_t nl = all.find('\n');
+    const std::string_view pair = all.substr(0, nl);
+    if (pair.size() > first.size() && pair.substr(0, first.size()) == first) {
+      closer = pair.substr(first.size());
+      break;
+    }
+    if (nl == std::string_view::npos) break;
+    all.remove_prefix(nl + 1);
+  }
+  size_t end_pos, after;  // the closer, and past it
+  if (closer.empty()) {
+    end_pos = text.find(opening, de);
+    after = end_pos + opening.size();
+  } else {
+    // Nested pairs of the same delimiter are skipped over. Each search
+    // goes on from where it found the last, so the scan is linear.
+    std::string closing;
+    for (size_t i = 0; i < n_chars; ++i) closing.append(closer);
+    size_t search_from = de, next_open = 0, next_close = 0;
+    bool open_known = false, close_known = false;
+    int nesting = 1;
+    end_pos = std::string_view::npos;
+    while (nesting > 0) {
+      if (!open_known || (next_open != std::string_view::npos && next_open < search_from)) {
+        next_open = text.find(opening, search_from);
+        open_known = true;
+      }
+      if (!close_known || next_close < search_from) {
+        next_close = text.find(closing, search_from);
+        close_known = true;
+      }
+      if (next_close == std::string_view::npos) break;
+      if (next_open != std::string_view::npos && next_open < next_close) {
+        ++nesting;
+        search_from = next_open + opening.size();
+      } else {
+        --nesting;
+        search_from = next_close + closing.size();
+        end_pos = next_close;
+      }
+    }
+    if (nesting > 0) end_pos = std::string_view::npos;
+    after = end_pos + closing.size();
+  }
+  Work().spent += limit - ds;
+  if (end_pos == std::string_view::npos) {
+    if (more) return false;
+    end_pos = limit;
+    after = limit;
+  }
+  // A heredoc (the :to adverb): the quote names its terminator, and the
+  // text goes on to the first line made of it.
+  const size_t to = adverbs.find(":to");
+  const bool heredoc = to != std::string_view::npos &&
+                       (to + 3 == adverbs.size() ||
+                        !(std::isalnum(static_cast<unsigned char>(adverbs[to + 3])) ||
+                          adverbs[to + 3] == '_'));
+  if (heredoc) {
+    const std::string_view name = text.substr(de, end_pos - std::min(end_pos, de));
+    // ^\s*NAME\s*$ in multi-line mode, from the closer on: at the first
+    // non-blank of a line (blank lines before it included), and its match
+    // ends at the last line end of the blanks after it.
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t found = std::string_view::npos;
+    for (size_t line = end_pos; line <= limit;) {
+      size_t p = line;
+      while (p < limit && blank(text[p])) ++p;
+      if (text.substr(p, name.size()) == name) {
+        size_t q = p + name.size(), last_end = std::string_view::npos;
+        for (;;) {
+          if (q == limit || text[q] == '\n') last_end = q;
+          if (q == limit || !blank(text[q])) break;
+          ++q;
+        }
+        if (last_end != std::string_view::npos && !(last_end == limit && more)) {
+          found = last_end;
+          break;
+        }
+      }
+      // Every line start up to p gets to the same non-blank.
+      const size_t nl = text.find('\n', p);
+      if (nl == std::string_view::npos) break;
+      line = nl + 1;
+    }
+    if (found == std::string_view::npos) {
+      if (more) return false;
+      end_pos = limit;
+    } else {
+      end_pos = found;
+    }
+    // Past it, as many characters as the delimiter has.
+    after = end_pos;
+    for (size_t i = 0; i < n_chars && after < limit; ++i) {
+      after += CharLength(text_ + after, limit - after, true);
+    }
+  }
+  end = std::min(after, limit);
+  return true;
 }
 
 Status Machine::RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
