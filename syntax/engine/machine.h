@@ -194,8 +194,9 @@ class Machine final : public StreamLexer {
   std::vector<uint16_t> xquery_parse_;
   // Perl 6: the braces open in code embedded in a regex.
   int perl6_nesting_ = 0;
-  // The end of a Perl 6 quote whose delimiter is text[ds, de), with its
-  // adverbs text[as, ae); false when it may lie past the window.
+  // The end of a Perl 6 quote whose opening delimiter is text[ds, de),
+  // with its adverbs (":to" makes it a heredoc); false when the end may
+  // lie past the window.
   bool Perl6QuoteEnd(size_t ds, size_t de, std::string_view adverbs, uint16_t brackets,
                      size_t& end);
   Status RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,

@@ -1,11 +1,12 @@
 """The callbacks of Pygments lexers that keep a context between matches
-(heredocs, indented blocks, brace pairs, saved stacks) or pick a token from
-word sets, as actions of the engine's Callback kinds
-(syntax/lexers/context_callbacks.cpp).
+(heredocs, indented blocks, brace pairs, saved stacks, XQuery's parse
+stack, Perl 6's bracketed quotes) or pick a token from word sets, as
+actions of the engine's Callback kinds (syntax/lexers/context_callbacks.cpp).
 
 Each kind of callback is written once in C++; what differs between the
-lexers that share one (the states it pushes, its token, its word sets) is
-read here from the callback's closure or its class.
+lexers that share one (the states it pushes, its token, its word sets, the
+groups it names) is read here from the callback's closure, its class, its
+rule's regex or, for XQuery, its source.
 """
 
 import ast

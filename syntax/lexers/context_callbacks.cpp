@@ -1,8 +1,10 @@
 // The Python callbacks of Pygments lexers that keep a context between
 // matches, or pick a token by word sets: Terraform's heredocs (bodies found
 // as Ruby's are), the indented blocks of Sass, Haml, Scaml, Slim and Pug,
-// BibTeX's brace pairs, Haxe's conditional compilation, and Standard ML's
-// reserved words. Members of the machine, whose state and stack they drive.
+// BibTeX's brace pairs, Haxe's conditional compilation, Standard ML's
+// reserved words, XQuery's parse stack (its callbacks as programs that the
+// generator reads from their source) and Perl 6's bracketed quotes.
+// Members of the machine, whose state and stack they drive.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -134,9 +136,9 @@ Status Machine::RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uin
     case Callback::kXQuery:
       return RunXQuery(a, ov, pairs, out, base, new_pos);
     case Callback::kPerl6Brackets: {
-      size_t ds, de, as, ae;
+      size_t ds, de, as = start, ae = start;
       group(a.first & 0xffu, ds, de);
-      group(a.first >> 8, as, ae);
+      if (a.first >> 8 != 0) group(a.first >> 8, as, ae);  // 0: no adverbs
       if (de == ds) return Status::Ok();
       size_t quote_end;
       if (!Perl6QuoteEnd(ds, de, std::string_view(text_ + as, ae - as), a.count, quote_end)) {
