@@ -567,5 +567,49 @@ TEST(LexerTablesTest, EveryRuleOfEveryStateOfEveryLexerPrepares) {
   }
 }
 
+// Sass pushes four states on every line, as Pygments does: past the stack's
+// cap the newest states still decide, so a selector at the end of a long
+// file is still a selector.
+TEST(TokeniseTest, ADeepStackKeepsItsNewestStates) {
+  std::string text = ".card\n";
+  for (int i = 0; i < 1100; ++i) text += "  color: red\n";
+  text += ".last\n";
+  const std::vector<Tok> toks = Lex(Named("Sass"), text);
+  ASSERT_GE(toks.size(), 3u);
+  const std::vector<Tok> tail(toks.end() - 3, toks.end());
+  const std::vector<Tok> want = {{TokenType::NameClass, "."},
+                                 {TokenType::NameClass, "last"},
+                                 {TokenType::TextWhitespace, "\n"}};
+  EXPECT_EQ(tail, want);
+}
+
+// The callbacks that keep a context (heredocs, indented blocks, brace pairs,
+// saved stacks) give the same tokens however the text comes in.
+TEST(TokeniseTest, ContextCallbacksGiveTheSameTokensInSmallBlocks) {
+  struct Case {
+    std::string_view lexer;
+    std::string text;
+  } cases[] = {
+      {"Terraform", "x = <<-EOT\n  one\n  two\n  EOT\ny = 1\nz = <<EOF\nnot ended\n"},
+      {"Crystal", "a = <<-A, <<-B\n  x\n  A\n  y\n  B\nputs a\n"},
+      {"Haml", "%p\n  / a comment\n    over lines\n  %b text\n-# silent\n  too\n%i\n"},
+      {"Sass", "// comment\n   going on\n.a\n  color: red\n"},
+      {"BibTeX", "@book{k,\n  title = {T}\n)\n@misc(k2, year = 1)\n"},
+      {"Haxe", "class A {\n#if js\nvar a = 1;\n#else\nvar b = 2;\n#end\n#error \"no\"\n}\n"},
+      {"Standard ML", "val x = List.map\nval y = end.z\n"},
+      {"XQuery", "let $x := <a b=\"{1}\">{ $y[. instance of element()?] }<!-- c --></a>\n"
+                 "return ($x)\n"},
+      {"Perl6", "#`{ a {nested} comment }\nmy $u = q:to/END/;\n  text\n  END\n"
+                "my $s = q«x»; token t { a { $x++ } b }\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Tok> whole = Lex(Named(c.lexer), c.text);
+    EXPECT_EQ(Joined(whole), c.text) << c.lexer;
+    for (size_t block : {1u, 3u, 7u}) {
+      EXPECT_EQ(Lex(Named(c.lexer), c.text, block), whole) << c.lexer << " in blocks of " << block;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace murvex::syntax

@@ -36,6 +36,23 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // Context and word-set callbacks (lexers/context_callbacks.cpp):
+  kTerraformHeredoc,  // groups: <<-?, the name, the rest of the line
+  kIndentation,       // pushes state `first` or the pending block's state
+  kStartsBlock,       // `token`, and block state `first` for deeper lines
+  kOpenBrace,         // BibTeX's entry brace, remembered
+  kCloseBrace,        // Error when it does not close the remembered one
+  kHaxePreproc,       // #if/#else/#end: stacks saved and restored; `first`
+                      // the expression's state, `count` the #error message's
+  kWordTokens,        // group 0 as the `to` of the first of retypes
+                      // [first, first + count) holding its text, else `token`
+  kXQuery,            // XQuery's: the program of ops [first, first + count)
+  kPerl6Brackets,     // `token` up to the closer of the delimiter (group
+                      // first & 0xff; adverbs: group first >> 8), brackets
+                      // as opener-closer words of retype `count`
+  kPerl6OpenBrace,    // braces counted when below state `first` ("token")
+  kPerl6CloseBrace,
+  kPerl6Embedded,     // code in a regex: pushes state `first` ("root")
 };
 
 struct ActionDef {

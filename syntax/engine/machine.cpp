@@ -15,7 +15,7 @@ namespace {
 
 // Bounds that keep any input from running away: PCRE2's own limits on
 // every match (a rule that hits one counts as not matching), a cap on the
-// state stack, on empty matches in a row at one position, and on lexers
+// state stack (PushState), on empty matches in a row at one position, and on lexers
 // nested through using().
 constexpr size_t kMaxStack = 1024;
 constexpr int kMaxEmptyRun = 64;
@@ -147,9 +147,9 @@ void Machine::ApplyOps(const RuleDef& rule) {
   for (uint16_t i = 0; i < rule.ops_count; ++i) {
     const int16_t op = def_->ops[rule.ops_first + i];
     if (op == kOpPushTop) {
-      if (stack_.size() < kMaxStack) stack_.push_back(stack_.back());
+      PushState(stack_.back());
     } else if (op >= 0) {
-      if (stack_.size() < kMaxStack) stack_.push_back(static_cast<uint16_t>(op));
+      PushState(static_cast<uint16_t>(op));
     } else {
       const size_t n = std::min<size_t>(static_cast<size_t>(-op), stack_.size() - 1);
       stack_.resize(stack_.size() - n);
@@ -208,6 +208,16 @@ void Machine::Cover(std::vector<Span>& out, size_t first, size_t from, size_t to
   if (cursor < base + to) fixed.push_back({TokenType::Text, cursor, base + to - cursor});
   out.resize(first);
   out.insert(out.end(), fixed.begin(), fixed.end());
+}
+
+void Machine::PushState(uint16_t state) {
+  // Lexers that push a state on every line (Sass, Haml) go deep in long
+  // files, where only the top of the stack decides: a full stack forgets
+  // its older half above the bottom state.
+  if (stack_.size() >= kMaxStack) {
+    stack_.erase(stack_.begin() + 1, stack_.begin() + 1 + kMaxStack / 2);
+  }
+  stack_.push_back(state);
 }
 
 void Machine::PopStates(size_t n) { stack_.resize(stack_.size() - std::min(n, stack_.size() - 1)); }

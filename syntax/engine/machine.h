@@ -89,6 +89,8 @@ class Machine final : public StreamLexer {
   // the position.
   Status RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                      std::vector<Span>& out, size_t base, size_t& new_pos);
+  // Pushes state, forgetting old states when the stack is full.
+  void PushState(uint16_t state);
   void PopStates(size_t n);
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
@@ -166,6 +168,39 @@ class Machine final : public StreamLexer {
   std::vector<std::pair<bool, std::string>> heredocs_;
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
+
+  // The context callbacks (lexers/context_callbacks.cpp).
+  Status RunContextCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                            std::vector<Span>& out, size_t base, size_t& new_pos);
+  // The bodies of heredocs_ in the lines from new_pos, which each found
+  // body's end moves on; clears them. Sets heredoc_needs_more_ when one may
+  // end past the window.
+  void HeredocBodies(std::vector<Span>& out, size_t base, size_t& new_pos);
+  // Sass, Haml, Slim and Pug: the indentation of the last line (none
+  // before the first), and the state and indentation of a block that
+  // deeper lines continue (-1: none).
+  std::string last_indentation_;
+  bool has_last_indentation_ = false;
+  int block_state_ = -1;
+  std::string block_indentation_;
+  // BibTeX: the brace that opened the entry, 0 for none.
+  char opening_brace_ = 0;
+  // Haxe: the stacks saved at each open #if, and the #if's past the bound
+  // on what they save, which save nothing.
+  std::vector<std::vector<uint16_t>> preproc_stacks_;
+  size_t preproc_saved_ = 0;  // states held in preproc_stacks_
+  size_t preproc_unsaved_ = 0;
+  // XQuery: the states that closing brackets and tags go back to.
+  std::vector<uint16_t> xquery_parse_;
+  // Perl 6: the braces open in code embedded in a regex.
+  int perl6_nesting_ = 0;
+  // The end of a Perl 6 quote whose opening delimiter is text[ds, de),
+  // with its adverbs (":to" makes it a heredoc); false when the end may
+  // lie past the window.
+  bool Perl6QuoteEnd(size_t ds, size_t de, std::string_view adverbs, uint16_t brackets,
+                     size_t& end);
+  Status RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                   std::vector<Span>& out, size_t base, size_t& new_pos);
 
  public:
   ~Machine();

@@ -33,6 +33,7 @@ from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
+import context_callbacks
 import extra_names
 import fast_schema
 import our_lexers
@@ -943,6 +944,10 @@ def build(key, cls, pcre):
             cfirst = len(t.actions)
             t.actions.extend(children)
             return ('bygroups', 0, None, cfirst, 4)
+        # Context and word-set callbacks (syntax/gen/context_callbacks.py).
+        got = context_callbacks.action(qual, action, cls, t, index, closure, token_value)
+        if got:
+            return got
         raise Unsupported('callback %s' % (qual or repr(action)))
 
     for sname in names:
@@ -957,6 +962,7 @@ def build(key, cls, pcre):
             except UnicodeDecodeError:
                 raise Unsupported('a pattern holds a lone surrogate')
             pcre.check(pat_bytes, pcre_options(opts))
+            context_callbacks.rule_regex = rx  # for callbacks that name its groups
             a = action_of(action, True)
             aid = t.add_action(a)
             first = len(t.ops)

@@ -50,6 +50,46 @@ Status LexPieces(const Nest& nest, const LexerDef* def, const char* text,
 
 }  // namespace
 
+void Machine::HeredocBodies(std::vector<Span>& out, size_t base, size_t& new_pos) {
+  // The bodies are looked for in the lines that end within the look-ahead;
+  // one not ended there is lexed as code.
+  const size_t end = new_pos;
+  const size_t limit = std::min(len_, end + kMaxLookAhead);
+  size_t at = end;
+  for (const auto& [tolerant, name] : heredocs_) {
+    std::vector<Span> lines;
+    bool found = false;
+    for (;;) {
+      const void* nl = at < limit ? memchr(text_ + at, '\n', limit - at) : nullptr;
+      if (nl == nullptr) {
+        heredoc_needs_more_ = !complete_ && limit < end + kMaxLookAhead;
+        break;
+      }
+      const size_t line_end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
+      std::string_view check(text_ + at, line_end - at);
+      const size_t last = check.find_last_not_of(" \t\n\r\f\v");
+      check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
+      if (tolerant) {
+        const size_t first = check.find_first_not_of(" \t\n\r\f\v");
+        check = first == std::string_view::npos ? std::string_view() : check.substr(first);
+      }
+      if (check == name) {
+        out.insert(out.end(), lines.begin(), lines.end());
+        Emit(out, TokenType::LiteralStringDelimiter, at, line_end - at, base);
+        at = line_end;
+        found = true;
+        break;
+      }
+      lines.push_back({TokenType::LiteralStringHeredoc, base + at, line_end - at});
+      at = line_end;
+    }
+    if (heredoc_needs_more_) break;
+    if (!found) at = new_pos;  // no terminator: the lines are lexed as code
+    new_pos = at;
+  }
+  heredocs_.clear();
+}
+
 Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                             std::vector<Span>& out, size_t base, size_t& new_pos) {
   const size_t start = ov[0], end = ov[1];
@@ -206,42 +246,7 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       pos_ = start;  // Run() moves it on from here
       new_pos = end;
       if (outermost) {
-        // The bodies are looked for in the lines that end within the
-        // look-ahead; one not ended there is lexed as code.
-        const size_t limit = std::min(len_, end + kMaxLookAhead);
-        size_t at = end;
-        for (const auto& [tolerant, name] : heredocs_) {
-          std::vector<Span> lines;
-          bool found = false;
-          for (;;) {
-            const void* nl = at < limit ? memchr(text_ + at, '\n', limit - at) : nullptr;
-            if (nl == nullptr) {
-              heredoc_needs_more_ = !complete_ && limit < end + kMaxLookAhead;
-              break;
-            }
-            const size_t line_end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
-            std::string_view check(text_ + at, line_end - at);
-            const size_t last = check.find_last_not_of(" \t\n\r\f\v");
-            check = last == std::string_view::npos ? std::string_view() : check.substr(0, last + 1);
-            if (tolerant) {
-              const size_t first = check.find_first_not_of(" \t\n\r\f\v");
-              check = first == std::string_view::npos ? std::string_view() : check.substr(first);
-            }
-            if (check == name) {
-              out.insert(out.end(), lines.begin(), lines.end());
-              Emit(out, TokenType::LiteralStringDelimiter, at, line_end - at, base);
-              at = line_end;
-              found = true;
-              break;
-            }
-            lines.push_back({TokenType::LiteralStringHeredoc, base + at, line_end - at});
-            at = line_end;
-          }
-          if (heredoc_needs_more_) break;
-          if (!found) at = new_pos;  // no terminator: the lines are lexed as code
-          new_pos = at;
-        }
-        heredocs_.clear();
+        HeredocBodies(out, base, new_pos);
         if (heredoc_needs_more_) stack_ = std::move(saved_stack);
       }
       return Status::Ok();
@@ -309,6 +314,19 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       new_pos = end;
       return Status::Ok();
     }
+    case Callback::kTerraformHeredoc:
+    case Callback::kIndentation:
+    case Callback::kStartsBlock:
+    case Callback::kOpenBrace:
+    case Callback::kCloseBrace:
+    case Callback::kHaxePreproc:
+    case Callback::kWordTokens:
+    case Callback::kXQuery:
+    case Callback::kPerl6Brackets:
+    case Callback::kPerl6OpenBrace:
+    case Callback::kPerl6CloseBrace:
+    case Callback::kPerl6Embedded:
+      return RunContextCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();
 }
