@@ -36,6 +36,8 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // The Lisp family's: Scheme's decimal numbers, Float when written with a point.
+  kSchemeDecimal,
 };
 
 struct ActionDef {
@@ -120,12 +122,27 @@ enum class LexerKind : uint8_t {
                   // 2: named after the continuation prompt) lexed by `root`
 };
 
-// A token type retyped when its text is one of a set of words.
+// How a retype compares a token's text with its words.
+enum class RetypeMode : uint8_t {
+  kExact,   // the text is one of the words
+  kLower,   // the text lowercased is
+  kMember,  // the text lowercased, without trailing '=', is
+  // The words are Vim's "abbreviation full-name" pairs, in their order; the
+  // text is a command (option, event) when it begins with the abbreviation
+  // of the pair it bisects to (or of the one before) and begins the full name.
+  kVim,
+  kAny,  // every text
+};
+
+// A token type retyped when its text is one of a set of words. A `from`
+// past every TokenType is one that the tables give only to be retyped: a
+// Pygments type that shares our type with another one of the lexer's.
 struct RetypeDef {
   int32_t from;    // TokenType to look for
   int32_t to;      // TokenType given instead
   uint32_t words;  // offset of the words, each ended by '\n', sorted
   uint32_t words_len;
+  RetypeMode mode = RetypeMode::kExact;
 };
 
 struct LexerDef {

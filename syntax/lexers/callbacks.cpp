@@ -309,6 +309,14 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       new_pos = end;
       return Status::Ok();
     }
+    // Scheme's decimal numbers: Float when written with a point.
+    case Callback::kSchemeDecimal:
+      Emit(out,
+           std::memchr(text_ + start, '.', len) != nullptr ? TokenType::LiteralNumberFloat
+                                                           : TokenType::LiteralNumberInteger,
+           start, len, base);
+      new_pos = end;
+      return Status::Ok();
   }
   return Status::Ok();
 }
