@@ -120,6 +120,11 @@ enum class LexerKind : uint8_t {
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // The Lisp family's: Shen's tables, then its symbols and declarations
+  // retyped (lexers/shen_lexer.h) from the words of its retypes: 0 the
+  // declarations, 1 the builtins anywhere, then the types of the symbols
+  // after an opening parenthesis.
+  kShen,
 };
 
 // How a retype compares a token's text with its words.

@@ -351,7 +351,9 @@ def retype_kind(cls):
             raise Unsupported('starts inline')
         return 'retype', [(token_value(Token.Name.Other), token_value(Token.Name.Builtin),
                            set(inst._functions))]
-    # The Lisp, Vim, Elixir, Dylan and Lasso lexers' retyping.
+    # The Lisp, Vim, Elixir, Dylan, Lasso and Shen lexers' retyping.
+    if qual == 'ShenLexer':
+        return 'shen', retype_words.shen_rows(cls, token_value)
     retypes = retype_words.rows(cls, token_value)
     if retypes is not None:
         return 'retype', retypes
@@ -1165,7 +1167,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
                                                  mode[0] if mode else 'exact']}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # The Lisp family's
+            'shen': 'kShen'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

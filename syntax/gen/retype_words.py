@@ -1,5 +1,7 @@
 """Name retyping of the Lisp, Vim, Elixir, Dylan and Lasso lexers.
 
+(Shen's, which follows the declarations, is shen_rows below.)
+
 Their get_tokens_unprocessed runs the tables and then gives a token of
 some types another type when its text is one of a set of words; the first
 set that holds the text wins. RETYPES says, for each class that defines the
@@ -175,6 +177,22 @@ def rows(cls, token_value):
     # The private types left as they were get their own value back.
     for f, v in private.items():
         out.append((v, token_value(f), [], 'any'))
+    return out
+
+
+def shen_rows(cls, token_value):
+    """The word sets of Shen's retyping (LexerKind kShen), as retype rows
+    of Literal: its declarations, the names that are builtins anywhere, then
+    its MAPPINGS of the symbol after an opening parenthesis, one row for
+    each type they give."""
+    lit = token_value(Token.Literal)
+    out = [(lit, token_value(Keyword), list(cls.DECLARATIONS), 'exact'),
+           (lit, token_value(Name.Builtin), list(cls.BUILTINS_ANYWHERE), 'exact')]
+    by_type = {}
+    for word, ttype in cls.MAPPINGS.items():
+        by_type.setdefault(ttype, []).append(word)
+    for ttype, words in sorted(by_type.items()):
+        out.append((lit, token_value(ttype), words, 'exact'))
     return out
 
 
