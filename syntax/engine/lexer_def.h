@@ -116,6 +116,7 @@ enum class LexerKind : uint8_t {
   kLuaNames,      // retyping, plus dotted names split around the dot
   kJson,          // a tokeniser of its own
   kDelegating,    // `root` lexes the text that `language` gives as Other
+                  // (`language` starting in the states of the one action)
   kMakefile,      // directive and comment lines whole, the rest lexed by `root`
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,

@@ -838,6 +838,11 @@ def build(key, cls, pcre):
         t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
         t.uses.update(t.delegate)
+        # The states the language lexer starts in, as the options that the
+        # delegating lexer gives it choose them.
+        start = retype_words.start_states(inst.language_lexer)
+        t.ops = [('state', t.delegate[1], s) for s in start]
+        t.add_action(('using', 0, t.delegate[1], 0, len(start)))
         # The tables of a delegating lexer are a single empty root state.
         t.states = [('root', [])]
         return t

@@ -196,6 +196,16 @@ def shen_rows(cls, token_value):
     return out
 
 
+def start_states(inst):
+    """The states above root that lexer inst starts in, as its options set
+    them: Lasso's requiredelimiters (CSS+Lasso, JavaScript+Lasso) starts it
+    outside Lasso code."""
+    from pygments.lexers.javascript import LassoLexer
+    if isinstance(inst, LassoLexer) and inst.requiredelimiters:
+        return ['delimiters']
+    return []
+
+
 def token(cls, ttype, token_value):
     """The value that the tables give for ttype in lexer cls."""
     return private_types(cls, token_value).get(ttype, token_value(ttype))
