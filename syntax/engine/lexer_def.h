@@ -146,7 +146,7 @@ enum class RetypeMode : uint8_t {
 struct RetypeDef {
   int32_t from;    // TokenType to look for
   int32_t to;      // TokenType given instead
-  uint32_t words;  // offset of the words, each ended by '\n', sorted
+  uint32_t words;  // offset of the words, each ended by '\n', sorted (kVim: in Pygments' order)
   uint32_t words_len;
   RetypeMode mode = RetypeMode::kExact;
 };
