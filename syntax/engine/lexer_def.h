@@ -53,6 +53,8 @@ enum class Callback : int16_t {
   kPerl6OpenBrace,    // braces counted when below state `first` ("token")
   kPerl6CloseBrace,
   kPerl6Embedded,     // code in a regex: pushes state `first` ("root")
+  // The Lisp family's: Scheme's decimal numbers, Float when written with a point.
+  kSchemeDecimal,
 };
 
 struct ActionDef {
@@ -131,18 +133,39 @@ enum class LexerKind : uint8_t {
   kLuaNames,      // retyping, plus dotted names split around the dot
   kJson,          // a tokeniser of its own
   kDelegating,    // `root` lexes the text that `language` gives as Other
+                  // (`language` starting in the states of the one action)
   kMakefile,      // directive and comment lines whole, the rest lexed by `root`
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // The Lisp family's: Shen's tables, then its symbols and declarations
+  // retyped (lexers/shen_lexer.h) from the words of its retypes: 0 the
+  // declarations, 1 the builtins anywhere, then the types of the symbols
+  // after an opening parenthesis.
+  kShen,
 };
 
-// A token type retyped when its text is one of a set of words.
+// How a retype compares a token's text with its words.
+enum class RetypeMode : uint8_t {
+  kExact,   // the text is one of the words
+  kLower,   // the text lowercased is
+  kMember,  // the text lowercased, without trailing '=', is
+  // The words are Vim's "abbreviation full-name" pairs, in their order; the
+  // text is a command (option, event) when it begins with the abbreviation
+  // of the pair it bisects to (or of the one before) and begins the full name.
+  kVim,
+  kAny,  // every text
+};
+
+// A token type retyped when its text is one of a set of words. A `from`
+// past every TokenType is one that the tables give only to be retyped: a
+// Pygments type that shares our type with another one of the lexer's.
 struct RetypeDef {
   int32_t from;    // TokenType to look for
   int32_t to;      // TokenType given instead
-  uint32_t words;  // offset of the words, each ended by '\n', sorted
+  uint32_t words;  // offset of the words, each ended by '\n', sorted (kVim: in Pygments' order)
   uint32_t words_len;
+  RetypeMode mode = RetypeMode::kExact;
 };
 
 struct LexerDef {

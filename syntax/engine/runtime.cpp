@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "syntax/lexers/retype_words.h"
 #include "syntax/tables/serialised.h"
 #include "syntax/token.h"
 
@@ -261,19 +262,33 @@ const LexerRuntime::WordSet& LexerRuntime::MakeRuleWords(size_t s, size_t r) {
 }
 
 bool LexerRuntime::InWords(size_t r, std::string_view word) {
+  const RetypeDef& rd = def_->retypes[r];
+  if (rd.mode == RetypeMode::kAny) return true;
   if (!words_[r]) {
-    const RetypeDef& rd = def_->retypes[r];
-    auto set = std::make_unique<std::unordered_set<std::string_view>>();
+    auto set = std::make_unique<RetypeWords>();
     std::string_view all(def_->strings + rd.words, rd.words_len);
     while (!all.empty()) {
       const size_t nl = all.find('\n');
-      set->insert(all.substr(0, nl));
+      if (rd.mode == RetypeMode::kVim) {
+        set->lines.push_back(all.substr(0, nl));
+      } else {
+        set->words.insert(all.substr(0, nl));
+      }
       if (nl == std::string_view::npos) break;
       all.remove_prefix(nl + 1);
     }
     words_[r] = std::move(set);
   }
-  return words_[r]->count(word) != 0;
+  switch (rd.mode) {
+    case RetypeMode::kVim:
+      return VimAbbreviates(words_[r]->lines, word);
+    case RetypeMode::kLower:
+    case RetypeMode::kMember:
+      LowerWord(word, rd.mode == RetypeMode::kMember, folded_);
+      return words_[r]->words.count(folded_) != 0;
+    default:
+      return words_[r]->words.count(word) != 0;
+  }
 }
 
 }  // namespace murvex::syntax

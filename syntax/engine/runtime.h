@@ -90,7 +90,7 @@ class LexerRuntime {
   void MakeHot(size_t s, size_t r, bool partial);
   static constexpr size_t kHotBytesPerTry = 4;
 
-  // True when word is in the set of retype r.
+  // True when word is in the set of retype r, compared as its mode says.
   bool InWords(size_t r, std::string_view word);
 
   // The words of word rule r of state s, made on first use.
@@ -135,7 +135,13 @@ class LexerRuntime {
 
   const LexerDef* def_;
   std::vector<std::unique_ptr<std::vector<pcre2_code*>>> states_;
-  std::vector<std::unique_ptr<std::unordered_set<std::string_view>>> words_;
+  // Per retype: its words (kVim: its lines, in order), made on first use.
+  struct RetypeWords {
+    std::unordered_set<std::string_view> words;
+    std::vector<std::string_view> lines;
+  };
+  std::vector<std::unique_ptr<RetypeWords>> words_;
+  std::string folded_;  // a lowercased text being looked up
   // Per state: the word sets of its word rules, made on first use.
   std::vector<std::unique_ptr<std::vector<std::unique_ptr<WordSet>>>> rule_words_;
   // Per state: its rules' start maps (serialised.h), or nullptr when unknown.

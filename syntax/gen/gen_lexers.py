@@ -38,6 +38,7 @@ import extra_names
 import fast_schema
 import our_lexers
 import pygments_version
+import retype_words
 
 try:
     import re._parser as sre_parse  # Python 3.11 and later
@@ -351,6 +352,12 @@ def retype_kind(cls):
             raise Unsupported('starts inline')
         return 'retype', [(token_value(Token.Name.Other), token_value(Token.Name.Builtin),
                            set(inst._functions))]
+    # The Lisp, Vim, Elixir, Dylan, Lasso and Shen lexers' retyping.
+    if qual == 'ShenLexer':
+        return 'shen', retype_words.shen_rows(cls, token_value)
+    retypes = retype_words.rows(cls, token_value)
+    if retypes is not None:
+        return 'retype', retypes
     raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
 
 
@@ -367,6 +374,8 @@ CALLBACKS = {
     'RubyLexer.heredoc_callback': 'RubyHeredoc',
     'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
     'RstLexer._handle_sourcecode': 'RstSourceCode',
+    # The Lisp family's
+    'SchemeLexer.decimal_cb': 'SchemeDecimal',
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -830,6 +839,11 @@ def build(key, cls, pcre):
         t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
         t.uses.update(t.delegate)
+        # The states the language lexer starts in, as the options that the
+        # delegating lexer gives it choose them.
+        start = retype_words.start_states(inst.language_lexer)
+        t.ops = [('state', t.delegate[1], s) for s in start]
+        t.add_action(('using', 0, t.delegate[1], 0, len(start)))
         # The tables of a delegating lexer are a single empty root state.
         t.states = [('root', [])]
         return t
@@ -891,7 +905,7 @@ def build(key, cls, pcre):
         if action is None:
             return ('none', 0, None, 0, 0) if top else ('skip', 0, None, 0, 0)
         if type(action) is _TokenType:
-            return ('token', token_value(action), None, 0, 0)
+            return ('token', retype_words.token(cls, action, token_value), None, 0, 0)
         qual = getattr(action, '__qualname__', '')
         if qual == 'bygroups.<locals>.callback' and top:
             children = [action_of(a, False) for a in closure(action)['args']]
@@ -1033,10 +1047,14 @@ RECORD_FIELDS = {
     'RuleDef': ('pattern', 'pattern_len', 'options', 'action', 'ops_first', 'ops_count', 'fast',
                 'fast_len', 'fast_kind'),
     'ActionDef': ('kind', 'token', 'lexer', 'first', 'count'),
-    'RetypeDef': ('from', 'to', 'words', 'words_len'),
+    'RetypeDef': ('from', 'to', 'words', 'words_len', 'mode'),
 }
 # The fields that hold an enumeration, for the check's sentinel values.
-RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind'}
+RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind',
+                ('RetypeDef', 'mode'): 'RetypeMode'}
+# RetypeMode (engine/lexer_def.h) by the names of retype_words.py.
+RETYPE_MODES = {'exact': 'kExact', 'lower': 'kLower', 'member': 'kMember', 'vim': 'kVim',
+                'any': 'kAny'}
 
 
 def row(record, values):
@@ -1148,14 +1166,21 @@ def emit_lexer(t, shard, lexer_index, state_index):
         else:
             op_rows.append(str(op))
     retype_rows = []
-    for frm, to, words in t.retypes:
-        blob = ''.join(w + '\n' for w in sorted(words)).encode('utf-8')
+    for frm, to, words, *mode in t.retypes:
+        # Vim's abbreviations are looked up by bisection in Pygments' order.
+        if mode != ['vim']:
+            words = sorted(words)
+        blob = ''.join(w + '\n' for w in words).encode('utf-8')
         off = add(blob)
         retype_rows.append(row('RetypeDef', {'from': frm, 'to': to, 'words': off,
-                                             'words_len': len(blob)}))
+                                             'words_len': len(blob),
+                                             'mode': 'RetypeMode::%s' % RETYPE_MODES[
+                                                 mode[0] if mode else 'exact']}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # The Lisp family's
+            'shen': 'kShen'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

@@ -2,6 +2,7 @@
 
 #include "syntax/engine/machine.h"
 #include "syntax/lexers/json_lexer.h"
+#include "syntax/lexers/shen_lexer.h"
 #include "syntax/lexers/splice.h"
 
 namespace murvex::syntax {
@@ -9,7 +10,8 @@ namespace {
 
 bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
-         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession;
+         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
+         def->kind != LexerKind::kShen;
 }
 
 class Any final : public Nest {
@@ -25,6 +27,8 @@ class Any final : public Nest {
         return NewMakefileLexer(def, *this, depth);
       case LexerKind::kShellSession:
         return NewShellSessionLexer(def, *this, depth);
+      case LexerKind::kShen:
+        return NewShenLexer(def, *this, depth);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

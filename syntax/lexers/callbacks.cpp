@@ -327,6 +327,14 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kPerl6CloseBrace:
     case Callback::kPerl6Embedded:
       return RunContextCallback(a, ov, pairs, out, base, new_pos);
+    // Scheme's decimal numbers: Float when written with a point.
+    case Callback::kSchemeDecimal:
+      Emit(out,
+           std::memchr(text_ + start, '.', len) != nullptr ? TokenType::LiteralNumberFloat
+                                                           : TokenType::LiteralNumberInteger,
+           start, len, base);
+      new_pos = end;
+      return Status::Ok();
   }
   return Status::Ok();
 }

@@ -272,7 +272,10 @@ class Delegating final : public Splicer {
  public:
   Delegating(const LexerDef* def, const Nest& nest, int depth)
       : Splicer(ShippedDef(def->root_lexer), nest, depth),
-        language_(nest.NewLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
+        // The language lexer starts in the states of the tables' one action
+        // (a lexer option may choose them).
+        language_(nest.NewLexer(ShippedDef(def->language_lexer), def->ops + def->actions[0].first,
+                                def->actions[0].count, depth + 1)) {}
 
  private:
   Result<Step> Take() override {
