@@ -36,6 +36,9 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // PostgreSQL's dollar-quoted strings, their body lexed in the language
+  // that a LANGUAGE clause next to them names (lexers/postgres_language.cpp).
+  kPostgresLanguage,
 };
 
 struct ActionDef {
@@ -118,6 +121,8 @@ enum class LexerKind : uint8_t {
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // Console sessions.
+  kConsole,  // lines taken by the rules of the states, the code lexed by `root`
 };
 
 // A token type retyped when its text is one of a set of words.

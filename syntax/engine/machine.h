@@ -167,6 +167,13 @@ class Machine final : public StreamLexer {
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
 
+  // PostgreSQL's dollar-quoted strings (lexers/postgres_language.cpp): the
+  // callback, and whether the text after the string may still name its
+  // language past the window.
+  Status PostgresLanguage(const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
+                          size_t base, size_t& new_pos);
+  bool language_needs_more_ = false;
+
  public:
   ~Machine();
   Machine(const Machine&) = delete;

@@ -33,6 +33,7 @@ from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
+import consoles
 import extra_names
 import fast_schema
 import our_lexers
@@ -350,6 +351,8 @@ def retype_kind(cls):
             raise Unsupported('starts inline')
         return 'retype', [(token_value(Token.Name.Other), token_value(Token.Name.Builtin),
                            set(inst._functions))]
+    if qual in consoles.KEEP_TEXT_OVERRIDES:
+        return 'table', []
     raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
 
 
@@ -366,6 +369,8 @@ CALLBACKS = {
     'RubyLexer.heredoc_callback': 'RubyHeredoc',
     'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
     'RstLexer._handle_sourcecode': 'RstSourceCode',
+    # console sessions and PostgreSQL
+    **consoles.CALLBACKS,
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -821,6 +826,8 @@ def fast_rule(pattern, flags, pcre_pattern, options, pcre):
 
 
 def build(key, cls, pcre):
+    if key in consoles.LINES:
+        return consoles.build_console(key, cls, pcre, build)
     t = LexerTables(key, cls)
     if issubclass(cls, plexer.DelegatingLexer):
         inst = cls()
@@ -1149,7 +1156,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
                                              'words_len': len(blob)}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # console sessions
+            'console': 'kConsole'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

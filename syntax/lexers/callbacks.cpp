@@ -309,6 +309,8 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       new_pos = end;
       return Status::Ok();
     }
+    case Callback::kPostgresLanguage:
+      return PostgresLanguage(ov, pairs, out, base, new_pos);
   }
   return Status::Ok();
 }
