@@ -21,7 +21,8 @@ lexer (syntax/lexers/console.cpp) runs them one line at a time:
   starts afresh at a rule that also changes the state to one of its own,
   and ends with a rule that pops ('#pop'), or at the first line that hands
   it nothing;
-- a line that hands no code ends the code lexed so far;
+- a line that hands no code ends the code lexed so far, and so does a line
+  whose rule goes to a state that ends the code (LINES' third field);
 - a state change sets the state ('#pop' goes back to 'root').
 """
 
@@ -42,6 +43,7 @@ from pygments.lexers.dylan import DylanLexer, DylanConsoleLexer
 from pygments.lexers.algebra import GAPLexer
 from pygments.lexers.php import PhpLexer
 from pygments.lexers import sql
+from pygments.lexers.shell import BashSessionLexer
 
 # Classes whose get_tokens_unprocessed only keeps the text for a callback
 # that the engine carries: their tables are run as they are.
@@ -213,7 +215,56 @@ class MatlabSessionLines(RegexLexer):
     tokens = _matlab()
 
 
-# The console lexers by class name: their lines, and the lexer of their code.
+def _psql():
+    # A command runs from a prompt line (or the start) to the line that ends
+    # in ';' (a comment after it allowed) or that is a backslash command
+    # with nothing but blank lines before it; the output after it runs to
+    # the next prompt line. A line starting with '$' is a shell command
+    # (and starts output) where no command has begun.
+    code = using(sql.PsqlRegexLexer)
+    prompt = r'(?>%s)' % sql.re_prompt.pattern.lstrip('^').replace(r'(\S', r'(?:\S')
+    ends = [(r'\s*\\.+?\s+\Z', 'output')]
+    semicolon = (r'.*;\s*(?:--.*)?\n?\Z', 'output')
+    shell = (r'(\$.*\n?)', bygroups(using(BashSessionLexer, state='root')), 'output')
+
+    def command(blank, rest):
+        rules = []
+        for pattern, to in (ends if blank else []) + \
+                [semicolon, (r'\s*\Z', 'blank' if blank else 'cmd'), (LINE, 'cmd')]:
+            rules.append((r'(%s)(%s)' % (prompt, pattern), bygroups(Generic.Prompt, code), to))
+            if rest:
+                rules.append((r'(%s)' % pattern, bygroups(code), to))
+        return rules
+
+    def output(token, error_to):
+        return [
+            (r'(?=%s)%s' % (prompt, shell[0]), shell[1], shell[2]),
+            *command(True, False),
+            (r'((?:ERROR|FATAL):)(.*\n)', bygroups(Generic.Strong, Generic.Error),
+             'output-error'),
+            (r'((?:DEBUG|INFO|NOTICE|WARNING|HINT|DETAIL|CONTEXT|LINE [0-9]+):)(.*\n)',
+             bygroups(Generic.Strong, token)),
+            (LINE, token, error_to),
+        ]
+    return {
+        'root': [shell] + command(True, True),
+        'blank': command(True, True),
+        'cmd': command(False, True),
+        'output': output(Generic.Output, 'output'),
+        'output-error': output(Generic.Error, 'output-error'),
+    }
+
+
+class PostgresConsoleLines(RegexLexer):
+    tokens = _psql()
+
+
+# Lexers that no other lexer than ours names: their tables ship beside
+# Pygments' registered ones, for the console lexers to hand text to.
+HELPERS = [sql.PsqlRegexLexer]
+
+# The console lexers by class name: their lines, the lexer of their code,
+# and the states that end the code before them, if any.
 LINES = {
     'PythonConsoleLexer': (PythonConsoleLines, 'PythonLexer'),
     'RubyConsoleLexer': (RubyConsoleLines, 'RubyLexer'),
@@ -227,13 +278,14 @@ LINES = {
     'GAPConsoleLexer': (GAPConsoleLines, 'GAPLexer'),
     'ElixirConsoleLexer': (ElixirConsoleLines, 'ElixirLexer'),
     'MatlabSessionLexer': (MatlabSessionLines, 'MatlabLexer'),
+    'PostgresConsoleLexer': (PostgresConsoleLines, 'PsqlRegexLexer', {'output'}),
 }
 
 
 def build_console(key, cls, pcre, build):
     """The tables of console lexer cls: those of its lines' lexer, under
     cls's names."""
-    lines, code = LINES[key]
+    lines, code, *ends = LINES[key]
     t = build(lines.__name__, lines, pcre)
     t.key, t.cls, t.name = key, cls, cls.name
     t.filenames = list(cls.filenames)
@@ -247,6 +299,18 @@ def build_console(key, cls, pcre, build):
             all(op[2] == 'root' for op in t.ops[first:first + count])
     t.actions = [(k, 1 if region(k, first, count) else tok, ref, first, count)
                  for k, tok, ref, first, count in t.actions]
+    # A code group of a rule into a state that ends the code says so by a
+    # token of 2.
+    ending = {i for i, (name, _) in enumerate(t.states) if ends and name in ends[0]}
+    for _, _, aid, first, count, _ in t.rules:
+        if not count or t.ops[first] not in ending:
+            continue
+        kind, _, _, cfirst, ccount = t.actions[aid]
+        children = range(cfirst, cfirst + ccount) if kind == 'bygroups' else [aid]
+        for c in children:
+            k, tok, ref, f, n = t.actions[c]
+            if k == 'using' and tok == 0:
+                t.actions[c] = (k, 2, ref, f, n)
     t.delegate = (code, code)
     t.uses.add(code)
     return t

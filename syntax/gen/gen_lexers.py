@@ -309,7 +309,7 @@ def lexer_classes():
     for key, entry in _mapping.LEXERS.items():
         module = importlib.import_module(entry[0])
         yield key, getattr(module, key)
-    for cls in our_lexers.LEXERS:
+    for cls in our_lexers.LEXERS + consoles.HELPERS:
         yield cls.__name__, cls
 
 
@@ -1235,7 +1235,7 @@ def main():
     # Our names for Pygments' lexers, and our lexers' own, checked against
     # the selection that Pygments' patterns make, left-out lexers included.
     classes = dict(lexer_classes())
-    ours = {cls.__name__ for cls in our_lexers.LEXERS}
+    ours = {cls.__name__ for cls in our_lexers.LEXERS + consoles.HELPERS}
     registry = [(k, [] if k in ours else list(classes[k].filenames),
                  list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
                 for k in shipped + [k for k in order if k not in built]]

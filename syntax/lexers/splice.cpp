@@ -413,8 +413,9 @@ class ShellSession final : public Splicer {
 // region lexed alone when it ends: at a rule that starts one afresh (a
 // state change beside it), after a rule that pops, at the first line that
 // adds nothing to it, or once it reaches kMaxLookAhead. A line that hands
-// no code ends the code so far; a state change sets the state, a pop goes
-// back to the root state.
+// no code ends the code so far, and a code group with a token of 2 ends it
+// after itself; a state change sets the state, a pop goes back to the root
+// state.
 class Console final : public Splicer {
  public:
   Console(const LexerDef* def, const Nest& nest, int depth)
@@ -469,10 +470,11 @@ class Console final : public Splicer {
       if (parts[i].end == match_end) last = &parts[i];
     }
     if (last != nullptr) last->end = end;
-    bool code = false, region = false;
+    bool code = false, region = false, code_ends = false;
     for (size_t i = 0; i < n; ++i) {
       if (parts[i].action->kind != ActionKind::kUsing) continue;
       (parts[i].action->token == 1 ? region : code) = true;
+      code_ends = code_ends || parts[i].action->token == 2;
     }
     const int16_t op = rule->ops_count != 0 ? def_->ops[rule->ops_first] : 0;
     if (region_open_ && (!region || (rule->ops_count != 0 && op >= 0))) {
@@ -498,6 +500,7 @@ class Console final : public Splicer {
       }
     }
     if (last == nullptr && match_end < end) Own(TokenType::Text, match_end, end - match_end);
+    if (code_ends) EndHanded();
     if (rule->ops_count != 0) {
       if (region && op < 0) {
         if (Status s = EndRegion(); !s.ok()) return s;
