@@ -425,7 +425,8 @@ class Console final : public Splicer {
   Result<Step> Take() override {
     size_t end;
     const Step step = NextLine(end);
-    if (region_open_ && (step != Step::kProgress || end - region_start_ > kMaxLookAhead)) {
+    if (region_open_ && (step == Step::kEnd ||
+                         (step == Step::kProgress && end - region_start_ > kMaxLookAhead))) {
       if (Status s = EndRegion(); !s.ok()) return s;
     }
     if (step != Step::kProgress) return step;
