@@ -265,7 +265,9 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string pycon =
       ">>> def f(x):\n...     return '''a\n... b'''\n...\n>>> f(1)\n'a\\nb'\n"
       ">>> 1 / 0\nTraceback (most recent call last):\n  File \"<stdin>\", line 1, in <module>\n"
-      "  ...\nZeroDivisionError: division by zero\nKeyboardInterrupt\n";
+      "  ...\nZeroDivisionError: division by zero\nKeyboardInterrupt\n"
+      // A traceback that a prompt cuts short stays in its place.
+      "Traceback (most recent call last):\n  File \"<stdin>\", line 2\n>>> y\n";
   const std::string psql =
       "$ psql db\ndb=> SELECT 'a;\ndb'> b' AS x; -- c\n x\n---\nERROR:  no\nLINE 1: x\n"
       "db=> \\dt\ndb=> CREATE FUNCTION f() RETURNS int AS $$\ndb$> SELECT 1\n"

@@ -109,7 +109,7 @@ class RubyConsoleLines(RegexLexer):
 
 class RConsoleLines(RegexLexer):
     # line[:2] of a line that starts with '>' or '+'
-    tokens = _prompt_then_output(r'[>+].?', SLexer)
+    tokens = _prompt_then_output(r'[>+][\s\S]?', SLexer)
 
 
 class ErlangShellLines(RegexLexer):
@@ -166,8 +166,11 @@ def _output_error(prompts, continuation, code_lexer, error):
 class JuliaConsoleLines(RegexLexer):
     tokens = _output_error([('julia>', Generic.Prompt)], ('      ', Whitespace), JuliaLexer,
                            'ERROR: ')
+    # help?> and shell> lines leave the code before them going on (an
+    # empty code group says so), which Pygments lexes with the code after.
     for _s in tokens.values():
-        _s.insert(1, (_rest(r'help\?>|shell>'), bygroups(Generic.Prompt, Text), '#pop'))
+        _s.insert(1, (r'(help\?>|shell>)(%s)()' % LINE,
+                      bygroups(Generic.Prompt, Text, using(JuliaLexer)), '#pop'))
 
 
 class GAPConsoleLines(RegexLexer):
@@ -190,7 +193,7 @@ class ElixirConsoleLines(RegexLexer):
 def _matlab():
     code = using(MatlabLexer)
     cont = r'.*\.\.\.\s*\Z'
-    tb = (r'(\?\?\?.*\n?)()', bygroups(Generic.Traceback, code))
+    tb = (r'(\?\?\?.*\n?)()', bygroups(Generic.Traceback, code), '#pop')
     states = {}
     # After a line that ends in '...', a line indented as far as the prompt
     # was long continues it, the indentation a prompt.
