@@ -62,8 +62,14 @@ def _rest(pattern):
     return r'(%s)(%s)' % (pattern, LINE)
 
 
+def _uncaptured(pattern):
+    """pattern with its groups made non-capturing, so that it may stand
+    as one group of a rule."""
+    return re.sub(r'(?<!\\)\((?!\?)', '(?:', pattern)
+
+
 def _prompt_re(cls):
-    return cls._prompt_re.pattern
+    return _uncaptured(cls._prompt_re.pattern)
 
 
 # Python's console: '>>> ' and '... ' prompts, tracebacks lexed by the
@@ -225,7 +231,7 @@ def _psql():
     # the next prompt line. A line starting with '$' is a shell command
     # (and starts output) where no command has begun.
     code = using(sql.PsqlRegexLexer)
-    prompt = r'(?>%s)' % sql.re_prompt.pattern.lstrip('^').replace(r'(\S', r'(?:\S')
+    prompt = r'(?>%s)' % _uncaptured(sql.re_prompt.pattern.lstrip('^'))
     ends = [(r'\s*\\.+?\s+\Z', 'output')]
     semicolon = (r'.*;\s*(?:--.*)?\n?\Z', 'output')
     shell = (r'(\$.*\n?)', bygroups(using(BashSessionLexer, state='root')), 'output')
