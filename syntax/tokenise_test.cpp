@@ -260,6 +260,24 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string django =
       "<p>{{ x|upper }}</p>{% if y %}<script>var a = '{{ z }}';</script>{% endif %}\n"
       "{# c #}<style>p { color: red }</style>\n";
+  // Console sessions: code of consecutive prompts lexed as one, tracebacks
+  // alone; psql's commands to their ';'.
+  const std::string pycon =
+      ">>> def f(x):\n...     return '''a\n... b'''\n...\n>>> f(1)\n'a\\nb'\n"
+      ">>> 1 / 0\nTraceback (most recent call last):\n  File \"<stdin>\", line 1, in <module>\n"
+      "  ...\nZeroDivisionError: division by zero\nKeyboardInterrupt\n"
+      // A traceback that a prompt cuts short stays in its place.
+      "Traceback (most recent call last):\n  File \"<stdin>\", line 2\n>>> y\n";
+  const std::string psql =
+      "$ psql db\ndb=> SELECT 'a;\ndb'> b' AS x; -- c\n x\n---\nERROR:  no\nLINE 1: x\n"
+      "db=> \\dt\ndb=> CREATE FUNCTION f() RETURNS int AS $$\ndb$> SELECT 1\n"
+      "db$> $$ LANGUAGE sql;\nCREATE FUNCTION\n";
+  // Dollar-quoted bodies whose language is named after them, before them
+  // or not at all.
+  const std::string postgres =
+      "CREATE FUNCTION f() RETURNS int AS $b$ SELECT 1; $b$\n  LANGUAGE sql;\n"
+      "CREATE FUNCTION g() RETURNS void LANGUAGE plpgsql AS $$ BEGIN x := 1; END $$;\n"
+      "DO $$ BEGIN PERFORM 1; END $$; SELECT $t$plain$t$;\n";
   // Long enough that consumed text is forgotten on the way.
   auto repeated = [](const std::string& unit) {
     std::string s;
@@ -284,6 +302,12 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"Bash Session", repeated(session)},
       {"JSON", repeated(json.substr(0, json.find('\n') + 1))},
       {"Python", repeated(python)},
+      {"Python console session", pycon},
+      {"PostgreSQL console (psql)", psql},
+      {"PostgreSQL SQL dialect", postgres},
+      {"Python console session", repeated(pycon)},
+      {"PostgreSQL console (psql)", repeated(psql)},
+      {"PostgreSQL SQL dialect", repeated(postgres)},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
@@ -325,6 +349,12 @@ TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
       {"HTML", repeated("",
                         "<p>a</p>\n<script>\nvar x = 1;\n</script>\n"
                         "<style>\np { top: 0 }\n</style>\n")},
+      {"Python console session", repeated("", ">>> x = 1\n... y\n1\n")},
+      // One traceback for ever; one psql command for ever.
+      {"Python console session", repeated("Traceback (most recent call last):\n", "  x\n")},
+      {"PostgreSQL console (psql)", repeated("db=> SELECT\n", "db-> 1\n")},
+      // A dollar-quoted string without end.
+      {"PostgreSQL SQL dialect", repeated("SELECT $$\n", "SELECT 1;\n")},
   };
   for (const Case& c : cases) {
     auto owned = TextSource::FromString(c.text);

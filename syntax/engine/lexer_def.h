@@ -55,6 +55,9 @@ enum class Callback : int16_t {
   kPerl6Embedded,     // code in a regex: pushes state `first` ("root")
   // The Lisp family's: Scheme's decimal numbers, Float when written with a point.
   kSchemeDecimal,
+  // PostgreSQL's dollar-quoted strings, their body lexed in the language
+  // that a LANGUAGE clause next to them names (lexers/postgres_language.cpp).
+  kPostgresLanguage,
 };
 
 struct ActionDef {
@@ -143,6 +146,8 @@ enum class LexerKind : uint8_t {
   // declarations, 1 the builtins anywhere, then the types of the symbols
   // after an opening parenthesis.
   kShen,
+  // Console sessions.
+  kConsole,  // lines taken by the rules of the states, the code lexed by `root`
 };
 
 // How a retype compares a token's text with its words.

@@ -32,7 +32,8 @@ bool HandsOn(const LexerDef* def, const ActionDef& a) {
     return x.kind == ActionKind::kUsing ||
            (x.kind == ActionKind::kCallback &&
             (x.lexer == static_cast<int16_t>(Callback::kMarkdownCodeBlock) ||
-             x.lexer == static_cast<int16_t>(Callback::kRstSourceCode)));
+             x.lexer == static_cast<int16_t>(Callback::kRstSourceCode) ||
+             x.lexer == static_cast<int16_t>(Callback::kPostgresLanguage)));
   };
   if (region(a)) return true;
   if (a.kind != ActionKind::kByGroups) return false;
@@ -721,8 +722,8 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
       if (Status s = RunCallback(action, ov, pairs, out, base, new_pos); !s.ok()) {
         return s;
       }
-      if (heredoc_needs_more_) {
-        heredoc_needs_more_ = false;
+      if (heredoc_needs_more_ || language_needs_more_) {
+        heredoc_needs_more_ = language_needs_more_ = false;
         out.resize(first);
         return Step::kNeedMore;
       }

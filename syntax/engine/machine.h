@@ -201,6 +201,12 @@ class Machine final : public StreamLexer {
                      size_t& end);
   Status RunXQuery(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                    std::vector<Span>& out, size_t base, size_t& new_pos);
+  // PostgreSQL's dollar-quoted strings (lexers/postgres_language.cpp): the
+  // callback, and whether the text after the string may still name its
+  // language past the window.
+  Status PostgresLanguage(const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
+                          size_t base, size_t& new_pos);
+  bool language_needs_more_ = false;
 
  public:
   ~Machine();

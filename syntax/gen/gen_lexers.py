@@ -34,6 +34,7 @@ from pygments.lexers.php import PhpLexer
 from pygments.regexopt import regex_opt
 
 import context_callbacks
+import consoles
 import extra_names
 import fast_schema
 import our_lexers
@@ -310,7 +311,7 @@ def lexer_classes():
     for key, entry in _mapping.LEXERS.items():
         module = importlib.import_module(entry[0])
         yield key, getattr(module, key)
-    for cls in our_lexers.LEXERS:
+    for cls in our_lexers.LEXERS + consoles.HELPERS:
         yield cls.__name__, cls
 
 
@@ -358,6 +359,8 @@ def retype_kind(cls):
     retypes = retype_words.rows(cls, token_value)
     if retypes is not None:
         return 'retype', retypes
+    if qual in consoles.KEEP_TEXT_OVERRIDES:
+        return 'table', []
     raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
 
 
@@ -376,6 +379,8 @@ CALLBACKS = {
     'RstLexer._handle_sourcecode': 'RstSourceCode',
     # The Lisp family's
     'SchemeLexer.decimal_cb': 'SchemeDecimal',
+    # console sessions and PostgreSQL
+    **consoles.CALLBACKS,
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -831,6 +836,8 @@ def fast_rule(pattern, flags, pcre_pattern, options, pcre):
 
 
 def build(key, cls, pcre):
+    if key in consoles.LINES:
+        return consoles.build_console(key, cls, pcre, build)
     t = LexerTables(key, cls)
     if issubclass(cls, plexer.DelegatingLexer):
         inst = cls()
@@ -1180,7 +1187,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession',
             # The Lisp family's
-            'shen': 'kShen'}[t.kind]
+            'shen': 'kShen',
+            # console sessions
+            'console': 'kConsole'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
@@ -1257,7 +1266,7 @@ def main():
     # Our names for Pygments' lexers, and our lexers' own, checked against
     # the selection that Pygments' patterns make, left-out lexers included.
     classes = dict(lexer_classes())
-    ours = {cls.__name__ for cls in our_lexers.LEXERS}
+    ours = {cls.__name__ for cls in our_lexers.LEXERS + consoles.HELPERS}
     registry = [(k, [] if k in ours else list(classes[k].filenames),
                  list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
                 for k in shipped + [k for k in order if k not in built]]

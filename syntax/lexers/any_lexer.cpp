@@ -11,7 +11,8 @@ namespace {
 bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
          def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
-         def->kind != LexerKind::kShen;
+         def->kind != LexerKind::kShen &&
+         def->kind != LexerKind::kConsole;
 }
 
 class Any final : public Nest {
@@ -29,6 +30,8 @@ class Any final : public Nest {
         return NewShellSessionLexer(def, *this, depth);
       case LexerKind::kShen:
         return NewShenLexer(def, *this, depth);
+      case LexerKind::kConsole:
+        return NewConsoleLexer(def, *this, depth);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

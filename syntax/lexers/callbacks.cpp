@@ -335,6 +335,8 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
            start, len, base);
       new_pos = end;
       return Status::Ok();
+    case Callback::kPostgresLanguage:
+      return PostgresLanguage(ov, pairs, out, base, new_pos);
   }
   return Status::Ok();
 }

@@ -76,6 +76,9 @@ class Splicer : public StreamLexer {
   int depth_;
   size_t line_ = 0;
   pcre2_match_data* md_ = nullptr;
+  // The states the inner lexer starts from (none: "root").
+  const int16_t* inner_ops_ = nullptr;
+  size_t inner_ops_count_ = 0;
 
  private:
   struct Piece {
@@ -119,7 +122,7 @@ class Splicer : public StreamLexer {
 void Splicer::Hand(size_t start, size_t len) {
   if (len == 0) return;
   if (!inner_) {
-    inner_ = nest_.NewLexer(inner_def_, nullptr, 0, depth_ + 1);
+    inner_ = nest_.NewLexer(inner_def_, inner_ops_, inner_ops_count_, depth_ + 1);
     joined_.clear();
     joined_origin_ = 0;
     waited_end_ = kNone;
@@ -405,6 +408,136 @@ class ShellSession final : public Splicer {
   std::string code_tail_;  // the last two bytes of the command so far
 };
 
+// A console session: the rules of the tables' current state are tried on
+// each line, and the first that matches takes it (its last group, or its
+// token, running to the line's end). A group using() the code lexer hands
+// its text on, the code of consecutive lines lexed as one text; a group
+// using() a lexer from state "root" (a token of 1 says so) adds it to a
+// region lexed alone when it ends: at a rule that starts one afresh (a
+// state change beside it), after a rule that pops, at the first line that
+// adds nothing to it, or once it reaches kMaxLookAhead. A line that hands
+// no code ends the code so far, and a code group with a token of 2 ends it
+// after itself; a state change sets the state, a pop goes back to the root
+// state.
+class Console final : public Splicer {
+ public:
+  Console(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->root_lexer), nest, depth), def_(def), state_(def->root_state) {}
+
+ private:
+  Result<Step> Take() override {
+    size_t end;
+    const Step step = NextLine(end);
+    if (region_open_ && (step == Step::kEnd ||
+                         (step == Step::kProgress && end - region_start_ > kMaxLookAhead))) {
+      if (Status s = EndRegion(); !s.ok()) return s;
+    }
+    if (step != Step::kProgress) return step;
+    Result<const std::vector<pcre2_code*>*> res = LexerRuntime::For(def_).State(state_);
+    if (!res.ok()) return res.status();
+    const StateDef& st = def_->states[state_];
+    const std::string_view line(At(line_), end - line_);
+    const RuleDef* rule = nullptr;
+    for (uint16_t r = 0; r < st.rules_count && rule == nullptr; ++r) {
+      if (MatchesAtStart(res.value()->at(r), line)) rule = &def_->rules[st.rules_first + r];
+    }
+    if (rule == nullptr) {
+      if (Status s = EndRegion(); !s.ok()) return s;
+      EndHanded();
+      Own(TokenType::Text, line_, line.size());
+      line_ = end;
+      return Step::kProgress;
+    }
+    // The parts of the line: an action each, over [start, end).
+    struct Part {
+      const ActionDef* action;
+      size_t start, end;
+    };
+    Part parts[8];
+    size_t n = 0;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md_);
+    const ActionDef& a = def_->actions[rule->action];
+    if (a.kind == ActionKind::kByGroups) {
+      const uint32_t pairs = pcre2_get_ovector_count(md_);
+      for (uint16_t i = 0; i < a.count && i + 1u < pairs && n < std::size(parts); ++i) {
+        if (ov[2 * i + 2] == PCRE2_UNSET) continue;
+        parts[n++] = {&def_->actions[a.first + i], line_ + ov[2 * i + 2], line_ + ov[2 * i + 3]};
+      }
+    } else {
+      parts[n++] = {&a, line_, line_ + ov[1]};
+    }
+    // The part that ends the match runs to the line's end (past bytes that
+    // the pattern did not see); with none, the rest is Text.
+    const size_t match_end = line_ + ov[1];
+    Part* last = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+      if (parts[i].end == match_end) last = &parts[i];
+    }
+    if (last != nullptr) last->end = end;
+    bool code = false, region = false, code_ends = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (parts[i].action->kind != ActionKind::kUsing) continue;
+      (parts[i].action->token == 1 ? region : code) = true;
+      code_ends = code_ends || parts[i].action->token == 2;
+    }
+    const int16_t op = rule->ops_count != 0 ? def_->ops[rule->ops_first] : 0;
+    if (region_open_ && (!region || (rule->ops_count != 0 && op >= 0))) {
+      if (Status s = EndRegion(); !s.ok()) return s;
+    }
+    if (!code) EndHanded();
+    for (size_t i = 0; i < n; ++i) {
+      const Part& p = parts[i];
+      const ActionDef& pa = *p.action;
+      if (pa.kind == ActionKind::kToken) {
+        Own(static_cast<TokenType>(pa.token), p.start, p.end - p.start);
+      } else if (pa.kind == ActionKind::kUsing && pa.token == 1) {
+        if (!region_open_) {
+          region_open_ = true;
+          region_start_ = p.start;
+          region_ = &pa;
+        }
+        region_end_ = p.end;
+      } else if (pa.kind == ActionKind::kUsing) {
+        inner_ops_ = def_->ops + pa.first;
+        inner_ops_count_ = pa.count;
+        Hand(p.start, p.end - p.start);
+      }
+    }
+    if (last == nullptr && match_end < end) Own(TokenType::Text, match_end, end - match_end);
+    if (code_ends) EndHanded();
+    if (rule->ops_count != 0) {
+      if (region && op < 0) {
+        if (Status s = EndRegion(); !s.ok()) return s;
+      }
+      state_ = op >= 0 ? static_cast<uint16_t>(op) : def_->root_state;
+    }
+    line_ = end;
+    return Step::kProgress;
+  }
+  size_t TakePos() const override { return region_open_ ? region_start_ : line_; }
+
+  Status EndRegion() {
+    if (!region_open_) return Status::Ok();
+    region_open_ = false;
+    spans_.clear();
+    if (Status s = nest_.LexText(ShippedDef(region_->lexer), def_->ops + region_->first,
+                                 region_->count, At(region_start_), region_end_ - region_start_,
+                                 spans_, region_start_, depth_ + 1);
+        !s.ok()) {
+      return s;
+    }
+    for (const Span& s : spans_) Own(s.type, s.start, s.len);
+    return Status::Ok();
+  }
+
+  const LexerDef* def_;
+  uint16_t state_;
+  bool region_open_ = false;
+  size_t region_start_ = 0, region_end_ = 0;
+  const ActionDef* region_ = nullptr;
+  std::vector<Span> spans_;
+};
+
 }  // namespace
 
 std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, const Nest& nest, int depth) {
@@ -418,6 +551,10 @@ std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, const Nest& n
 std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nest& nest,
                                                   int depth) {
   return std::make_unique<ShellSession>(def, nest, depth);
+}
+
+std::unique_ptr<StreamLexer> NewConsoleLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Console>(def, nest, depth);
 }
 
 }  // namespace murvex::syntax

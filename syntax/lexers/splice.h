@@ -32,4 +32,10 @@ std::unique_ptr<StreamLexer> NewMakefileLexer(const LexerDef* def, const Nest& n
 // one text.
 std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nest& nest, int depth);
 
+// A console session (Python's, irb, R, ...): each line taken by the first
+// rule of the current state of the tables that matches it; prompts and
+// output as tokens of their own, the code of consecutive prompt lines lexed
+// as one text by `root`, tracebacks and the like each lexed alone.
+std::unique_ptr<StreamLexer> NewConsoleLexer(const LexerDef* def, const Nest& nest, int depth);
+
 }  // namespace murvex::syntax
