@@ -120,13 +120,23 @@ enum class LexerKind : uint8_t {
                   // 2: named after the continuation prompt) lexed by `root`
 };
 
-// A token type retyped when its text is one of a set of words.
+// A token type retyped when its text is one of a set of words (or holds
+// the one word). The rows of a lexer come in layers, each the retyping of
+// one Python method that wraps the lexer below it: the first row of a layer
+// that fits a token retypes it, and the next layer sees the type it gave.
+enum class RetypeMatch : uint8_t {
+  kWord,      // the text is one of the words
+  kContains,  // the text holds the word
+};
 struct RetypeDef {
-  int32_t from;    // TokenType to look for
+  int32_t from;    // TokenType to look for, or kRetypeAny
   int32_t to;      // TokenType given instead
   uint32_t words;  // offset of the words, each ended by '\n', sorted
   uint32_t words_len;
+  uint8_t layer = 0;  // rows of one layer are next to each other, in order
+  RetypeMatch match = RetypeMatch::kWord;
 };
+inline constexpr int32_t kRetypeAny = -1;  // a token of any type
 
 struct LexerDef {
   const char* strings;  // all texts of this lexer

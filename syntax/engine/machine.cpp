@@ -161,32 +161,32 @@ void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
   for (size_t i = from; i < out.size(); ++i) {
     Span& s = out[i];
     const std::string_view word(text_ + (s.start - base), s.len);
-    for (uint16_t r = 0; r < def_->retypes_count; ++r) {
-      const RetypeDef& rd = def_->retypes[r];
-      if (static_cast<int32_t>(s.type) == rd.from && rt_->InWords(r, word)) {
-        s.type = static_cast<TokenType>(rd.to);
-        break;
-      }
+    if (def_->kind != LexerKind::kLuaNames) {
+      rt_->Retype(s.type, word, 0, UINT8_MAX);
+      continue;
     }
-    if (def_->kind == LexerKind::kLuaNames && s.type == TokenType::Name) {
-      const size_t dot = word.find('.');
-      if (dot != std::string_view::npos) {
-        const Span whole = s;
-        out[i] = {TokenType::Name, whole.start, dot};
-        const Span rest[] = {{TokenType::Punctuation, whole.start + dot, 1},
-                             {TokenType::Name, whole.start + dot + 1, whole.len - dot - 1}};
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::begin(rest),
-                   std::end(rest));
-        // Empty halves give no tokens.
-        size_t j = i;
-        for (size_t k = i; k < i + 3; ++k) {
-          if (out[k].len != 0) out[j++] = out[k];
-        }
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j),
-                  out.begin() + static_cast<std::ptrdiff_t>(i) + 3);
-        i = j - 1;
-      }
+    // Lua's own layer names its functions and splits a dotted name around
+    // the dot; the layers of the lexers that wrap Lua's see the pieces.
+    rt_->Retype(s.type, word, 0, 0);
+    const size_t dot = s.type == TokenType::Name ? word.find('.') : std::string_view::npos;
+    if (dot == std::string_view::npos) {
+      rt_->Retype(s.type, word, 1, UINT8_MAX);
+      continue;
     }
+    const Span whole = s;
+    Span pieces[] = {{TokenType::Name, whole.start, dot},
+                     {TokenType::Punctuation, whole.start + dot, 1},
+                     {TokenType::Name, whole.start + dot + 1, whole.len - dot - 1}};
+    // Empty halves give no tokens.
+    size_t n = 0;
+    for (Span& p : pieces) {
+      if (p.len == 0) continue;
+      rt_->Retype(p.type, std::string_view(text_ + (p.start - base), p.len), 1, UINT8_MAX);
+      pieces[n++] = p;
+    }
+    out[i] = pieces[0];
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, pieces + 1, pieces + n);
+    i += n - 1;
   }
 }
 

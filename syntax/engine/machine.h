@@ -93,7 +93,8 @@ class Machine final : public StreamLexer {
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
   static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
-  // For lexers of LexerKind kRetype and kLuaNames.
+  // For lexers of LexerKind kRetype and kLuaNames: retypes the spans from
+  // index from on.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
 
   const LexerDef* def_;

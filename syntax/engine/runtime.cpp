@@ -276,4 +276,22 @@ bool LexerRuntime::InWords(size_t r, std::string_view word) {
   return words_[r]->count(word) != 0;
 }
 
+void LexerRuntime::Retype(TokenType& t, std::string_view word, uint8_t first, uint8_t last) {
+  int decided = -1;  // the layer whose row fitted
+  for (uint16_t r = 0; r < def_->retypes_count; ++r) {
+    const RetypeDef& rd = def_->retypes[r];
+    if (rd.layer < first || rd.layer > last || rd.layer == decided) continue;
+    if (rd.from != kRetypeAny && rd.from != static_cast<int32_t>(t)) continue;
+    const bool fits =
+        rd.match == RetypeMatch::kContains
+            ? word.find(std::string_view(def_->strings + rd.words, rd.words_len - 1)) !=
+                  std::string_view::npos
+            : InWords(r, word);
+    if (fits) {
+      t = static_cast<TokenType>(rd.to);
+      decided = rd.layer;
+    }
+  }
+}
+
 }  // namespace murvex::syntax

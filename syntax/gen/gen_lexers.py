@@ -37,6 +37,7 @@ import extra_names
 import fast_schema
 import our_lexers
 import pygments_version
+import word_retypes
 
 try:
     import re._parser as sre_parse  # Python 3.11 and later
@@ -350,7 +351,15 @@ def retype_kind(cls):
             raise Unsupported('starts inline')
         return 'retype', [(token_value(Token.Name.Other), token_value(Token.Name.Builtin),
                            set(inst._functions))]
-    raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
+    # Lexers that retype the tokens of a base lexer (word_retypes.py).
+    return word_retypes.retype_kind(cls, owner, base_retype_kind, token_value, Unsupported)
+
+
+def base_retype_kind(base):
+    """retype_kind of a base lexer that another's Python code wraps."""
+    if base is JsonLexer:
+        return 'json', []
+    return retype_kind(base)
 
 
 # Callbacks whose Python code we carry as our own (syntax/lexers/callbacks.cpp).
@@ -834,8 +843,10 @@ def build(key, cls, pcre):
         return t
     if issubclass(cls, JsonLexer):
         if overrides(cls, 'get_tokens_unprocessed') is not JsonLexer:
-            raise Unsupported('Python code of its own beside the JSON tokeniser')
-        t.kind = 'json'
+            # Names retyped after the JSON tokeniser (word_retypes.py).
+            t.kind, t.retypes = retype_kind(cls)
+        else:
+            t.kind = 'json'
         t.states = [('root', [])]
         return t
     from pygments.lexers.shell import ShellSessionBaseLexer
@@ -1027,10 +1038,11 @@ RECORD_FIELDS = {
     'RuleDef': ('pattern', 'pattern_len', 'options', 'action', 'ops_first', 'ops_count', 'fast',
                 'fast_len', 'fast_kind'),
     'ActionDef': ('kind', 'token', 'lexer', 'first', 'count'),
-    'RetypeDef': ('from', 'to', 'words', 'words_len'),
+    'RetypeDef': ('from', 'to', 'words', 'words_len', 'layer', 'match'),
 }
 # The fields that hold an enumeration, for the check's sentinel values.
-RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind'}
+RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind',
+                ('RetypeDef', 'match'): 'RetypeMatch'}
 
 
 def row(record, values):
@@ -1142,11 +1154,14 @@ def emit_lexer(t, shard, lexer_index, state_index):
         else:
             op_rows.append(str(op))
     retype_rows = []
-    for frm, to, words in t.retypes:
+    for frm, to, words, *rest in t.retypes:
         blob = ''.join(w + '\n' for w in sorted(words)).encode('utf-8')
         off = add(blob)
+        layer, match = rest or (0, 0)
         retype_rows.append(row('RetypeDef', {'from': frm, 'to': to, 'words': off,
-                                             'words_len': len(blob)}))
+                                             'words_len': len(blob), 'layer': layer,
+                                             'match': 'RetypeMatch::%s' % (
+                                                 'kContains' if match else 'kWord')}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession'}[t.kind]
