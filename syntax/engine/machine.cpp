@@ -752,17 +752,21 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
     return Step::kProgress;
   }
   // No rule matched: a line feed resets the stack to "root", anything else
-  // is one character of Error.
+  // is one character of Error. A lexer that retypes sees those tokens too.
   empty_run_ = 0;
+  const size_t first = out.size();
+  size_t n = 1;
   if (text_[pos_] == '\n') {
     stack_.assign(1, def_->root_state);
     Emit(out, def_->extended ? TokenType::Text : TokenType::TextWhitespace, pos_, 1, base);
-    ++pos_;
-    return Step::kProgress;
+  } else {
+    n = CharLength(text_ + pos_, len_ - pos_, complete_);
+    if (n == 0) return Step::kNeedMore;
+    Emit(out, TokenType::Error, pos_, n, base);
   }
-  const size_t n = CharLength(text_ + pos_, len_ - pos_, complete_);
-  if (n == 0) return Step::kNeedMore;
-  Emit(out, TokenType::Error, pos_, n, base);
+  if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
+    Retype(out, first, base);
+  }
   pos_ += n;
   return Step::kProgress;
 }
