@@ -36,6 +36,9 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // C-family and name-retyping lexers (lexers/snowball.cpp).
+  kSnowballStringEscapes,
+  kSnowballString,
 };
 
 struct ActionDef {

@@ -168,6 +168,14 @@ class Machine final : public StreamLexer {
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
 
+  // Snowball (lexers/snowball.cpp): the characters that start and end an
+  // escape in a string, as `stringescapes` last set them.
+  std::string snowball_start_ = "'", snowball_end_ = "'";
+  // Lexes the string text [start, end) (up to and with its closing quote)
+  // from its text, or from an escape when string_first is false.
+  void SnowballString(size_t start, size_t end, bool string_first, std::vector<Span>& out,
+                      size_t base, size_t& new_pos);
+
  public:
   ~Machine();
   Machine(const Machine&) = delete;

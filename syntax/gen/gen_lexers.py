@@ -375,6 +375,9 @@ CALLBACKS = {
     'RubyLexer.heredoc_callback': 'RubyHeredoc',
     'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
     'RstLexer._handle_sourcecode': 'RstSourceCode',
+    # C-family and name-retyping lexers.
+    'SnowballLexer._stringescapes': 'SnowballStringEscapes',
+    'SnowballLexer._string.<locals>.callback': 'SnowballString',
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -943,6 +946,8 @@ def build(key, cls, pcre):
                 if ident == 'YamlSaveIndent':
                     tokens.append(token_value(cl['token_class'].Error))
                 return ('callback', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
+            if ident == 'SnowballString':
+                return ('callback', 0, ident, 1 if closure(action)['do_string_first'] else 0, 0)
             return ('callback', 0, ident, 0, 0)
         if qual in INTERPOLATING_CALLBACKS and top:
             # group 1 and 4 the delimiters, group 3 lexed from a state of its own

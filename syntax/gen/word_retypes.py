@@ -332,10 +332,17 @@ def _xslt_rows(cls):
     return [({Name.Tag}, Keyword, words, MATCH_WORD, None)]
 
 
+# Methods that only reset what the callbacks keep, which a new machine
+# starts with, before the base's loop.
+STATE_RESETS = {'SnowballLexer'}
+
+
 def retype_kind(cls, owner, kind_of, token_value, unsupported):
     """(kind, rows (from, to, words, layer, match)) of a class whose
     get_tokens_unprocessed (defined by owner) retypes the tokens of a base
     lexer; kind_of(base class) gives the base's own. Raises unsupported."""
+    if owner.__name__ in STATE_RESETS:
+        return 'table', []
     if owner.__name__ == 'XsltLexer':
         base, rows = owner.__mro__[1], _xslt_rows(cls)
     else:
