@@ -121,6 +121,8 @@ enum class LexerKind : uint8_t {
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // C-family and name-retyping lexers.
+  kTads3,  // the tables, then the tokens inside a false #if are Comment
 };
 
 // A token type retyped when its text is one of a set of words (or holds

@@ -512,7 +512,8 @@ bool Machine::InPieces(const RuleDef& rule) const {
          std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
          (rule.options & kRuleDotAll) == 0 &&
          def_->actions[rule.action].kind == ActionKind::kToken &&
-         def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames;
+         def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames &&
+         def_->kind != LexerKind::kTads3;
 }
 
 size_t Machine::RunEnd(size_t seg_end) const {
@@ -660,9 +661,7 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
         if (Status s = SubLex(action, out, pos_, end, base); !s.ok()) {
           return s;
         }
-        if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
-          Retype(out, first, base);
-        }
+        AfterTokens(out, first, base);
         empty_run_ = 0;
         pos_ = end;
         return Step::kProgress;
@@ -744,9 +743,7 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
     } else if (Status s = EmitAction(action, out, pos_, end, base, ov, pairs); !s.ok()) {
       return s;
     }
-    if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
-      Retype(out, first, base);
-    }
+    AfterTokens(out, first, base);
     pos_ = end;
     if (rule.ops_count != 0) ApplyOps(rule);
     return Step::kProgress;
@@ -764,9 +761,7 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
     if (n == 0) return Step::kNeedMore;
     Emit(out, TokenType::Error, pos_, n, base);
   }
-  if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
-    Retype(out, first, base);
-  }
+  AfterTokens(out, first, base);
   pos_ += n;
   return Step::kProgress;
 }

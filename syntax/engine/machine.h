@@ -96,6 +96,14 @@ class Machine final : public StreamLexer {
   // For lexers of LexerKind kRetype and kLuaNames: retypes the spans from
   // index from on.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
+  // What the lexer's own code does to the tokens of a step, from index first.
+  void AfterTokens(std::vector<Span>& out, size_t first, size_t base) {
+    if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
+      Retype(out, first, base);
+    } else if (def_->kind == LexerKind::kTads3) {
+      Tads3Conditionals(out, first, base);
+    }
+  }
 
   const LexerDef* def_;
   const Nest& nest_;
@@ -175,6 +183,10 @@ class Machine final : public StreamLexer {
   // from its text, or from an escape when string_first is false.
   void SnowballString(size_t start, size_t end, bool string_first, std::vector<Span>& out,
                       size_t base, size_t& new_pos);
+  // TADS 3 (lexers/tads3.cpp): the depth of #if inside a false #if 0 or
+  // #if nil (0: not in one), whose tokens other than directives are Comment.
+  int tads3_false_level_ = 0;
+  void Tads3Conditionals(std::vector<Span>& out, size_t first, size_t base);
 
  public:
   ~Machine();

@@ -1169,7 +1169,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
                                                  'kContains' if match else 'kWord')}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # C-family and name-retyping lexers.
+            'tads3': 'kTads3'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

@@ -335,6 +335,9 @@ def _xslt_rows(cls):
 # Methods that only reset what the callbacks keep, which a new machine
 # starts with, before the base's loop.
 STATE_RESETS = {'SnowballLexer'}
+# Methods that carry state from token to token, carried by our own code
+# (lexer kinds of lexers/).
+OWN_FILTERS = {'Tads3Lexer': 'tads3'}
 
 
 def retype_kind(cls, owner, kind_of, token_value, unsupported):
@@ -343,6 +346,8 @@ def retype_kind(cls, owner, kind_of, token_value, unsupported):
     lexer; kind_of(base class) gives the base's own. Raises unsupported."""
     if owner.__name__ in STATE_RESETS:
         return 'table', []
+    if owner.__name__ in OWN_FILTERS:
+        return OWN_FILTERS[owner.__name__], []
     if owner.__name__ == 'XsltLexer':
         base, rows = owner.__mro__[1], _xslt_rows(cls)
     else:
