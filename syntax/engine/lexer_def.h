@@ -123,6 +123,7 @@ enum class LexerKind : uint8_t {
                   // 2: named after the continuation prompt) lexed by `root`
   // C-family and name-retyping lexers.
   kTads3,  // the tables, then the tokens inside a false #if are Comment
+  kInform6,  // the tables, then `in` a keyword in objectloop (x in y)
 };
 
 // A token type retyped when its text is one of a set of words (or holds

@@ -513,7 +513,7 @@ bool Machine::InPieces(const RuleDef& rule) const {
          (rule.options & kRuleDotAll) == 0 &&
          def_->actions[rule.action].kind == ActionKind::kToken &&
          def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames &&
-         def_->kind != LexerKind::kTads3;
+         def_->kind != LexerKind::kTads3 && def_->kind != LexerKind::kInform6;
 }
 
 size_t Machine::RunEnd(size_t seg_end) const {
@@ -545,7 +545,12 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
 }
 
 Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
-  if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
+  if (pos_ >= len_) {
+    if (!complete_) return Step::kNeedMore;
+    if (held_.empty()) return Step::kEnd;
+    ReleaseHeld(out, base);
+    return Step::kProgress;
+  }
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
   if (prepared == nullptr) {
     Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());

@@ -64,10 +64,11 @@ class Machine final : public StreamLexer {
     len_ = len;
     complete_ = complete;
   }
-  size_t pos() const override { return pos_; }
+  size_t pos() const override { return held_.empty() ? pos_ : held_.front().start; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
   void Rebase(size_t n) override {
     pos_ -= n;
+    for (Span& s : held_) s.start -= n;
     window_at_ = window_at_ >= n ? window_at_ - n : 0;
     seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
     seg_end_ -= n;
@@ -102,6 +103,8 @@ class Machine final : public StreamLexer {
       Retype(out, first, base);
     } else if (def_->kind == LexerKind::kTads3) {
       Tads3Conditionals(out, first, base);
+    } else if (def_->kind == LexerKind::kInform6) {
+      Inform6ObjectLoops(out, first, base);
     }
   }
 
@@ -187,6 +190,20 @@ class Machine final : public StreamLexer {
   // #if nil (0: not in one), whose tokens other than directives are Comment.
   int tads3_false_level_ = 0;
   void Tads3Conditionals(std::vector<Span>& out, size_t first, size_t base);
+  // Inform 6 (lexers/inform6.cpp): `in` after a variable is a keyword when
+  // the second token after it that is not Comment or Text is `)`
+  // (objectloop (x in y)), an operator otherwise. The tokens from that `in`
+  // on are held (starts of the subject) until the one after that second
+  // token: i6_count_ significant tokens to go (-1: none held),
+  // i6_last_paren_ whether the last one held is `)`. Past kMaxLookAhead
+  // bytes held, `in` keeps its type.
+  std::vector<Span> held_;
+  int i6_count_ = -1;
+  bool i6_last_paren_ = false;
+  bool i6_prev_variable_ = false;
+  void Inform6ObjectLoops(std::vector<Span>& out, size_t first, size_t base);
+  // Gives the held tokens, their starts offset by base.
+  void ReleaseHeld(std::vector<Span>& out, size_t base);
 
  public:
   ~Machine();

@@ -337,7 +337,7 @@ def _xslt_rows(cls):
 STATE_RESETS = {'SnowballLexer'}
 # Methods that carry state from token to token, carried by our own code
 # (lexer kinds of lexers/).
-OWN_FILTERS = {'Tads3Lexer': 'tads3'}
+OWN_FILTERS = {'Tads3Lexer': 'tads3', 'Inform6Lexer': 'inform6'}
 
 
 def retype_kind(cls, owner, kind_of, token_value, unsupported):
