@@ -124,6 +124,8 @@ enum class LexerKind : uint8_t {
   // C-family and name-retyping lexers.
   kTads3,  // the tables, then the tokens inside a false #if are Comment
   kInform6,  // the tables, then `in` a keyword in objectloop (x in y)
+  kModula2,  // the tables, then names and lexemes retyped by the dialect: the
+             // retype layer of dialect d is d (names) and 9 + d (lexemes)
 };
 
 // A token type retyped when its text is one of a set of words (or holds

@@ -513,7 +513,8 @@ bool Machine::InPieces(const RuleDef& rule) const {
          (rule.options & kRuleDotAll) == 0 &&
          def_->actions[rule.action].kind == ActionKind::kToken &&
          def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames &&
-         def_->kind != LexerKind::kTads3 && def_->kind != LexerKind::kInform6;
+         def_->kind != LexerKind::kTads3 && def_->kind != LexerKind::kInform6 &&
+         def_->kind != LexerKind::kModula2;
 }
 
 size_t Machine::RunEnd(size_t seg_end) const {

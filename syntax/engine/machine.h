@@ -105,6 +105,8 @@ class Machine final : public StreamLexer {
       Tads3Conditionals(out, first, base);
     } else if (def_->kind == LexerKind::kInform6) {
       Inform6ObjectLoops(out, first, base);
+    } else if (def_->kind == LexerKind::kModula2) {
+      Modula2Dialect(out, first, base);
     }
   }
 
@@ -204,6 +206,11 @@ class Machine final : public StreamLexer {
   void Inform6ObjectLoops(std::vector<Span>& out, size_t first, size_t base);
   // Gives the held tokens, their starts offset by base.
   void ReleaseHeld(std::vector<Span>& out, size_t base);
+  // Modula-2 (lexers/modula2.cpp): the dialect (its index in the lexer's
+  // list, 0 unknown), set once by the first tag comment that names one.
+  uint8_t m2_dialect_ = 0;
+  bool m2_dialect_set_ = false;
+  void Modula2Dialect(std::vector<Span>& out, size_t first, size_t base);
 
  public:
   ~Machine();

@@ -1171,7 +1171,7 @@ def emit_lexer(t, shard, lexer_index, state_index):
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession',
             # C-family and name-retyping lexers.
-            'tads3': 'kTads3', 'inform6': 'kInform6'}[t.kind]
+            'tads3': 'kTads3', 'inform6': 'kInform6', 'modula2': 'kModula2'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

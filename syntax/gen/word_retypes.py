@@ -340,6 +340,39 @@ STATE_RESETS = {'SnowballLexer'}
 OWN_FILTERS = {'Tads3Lexer': 'tads3', 'Inform6Lexer': 'inform6'}
 
 
+# Modula-2's dialects, in the order of the lexer's own tuple, which
+# lexers/modula2.cpp names them by.
+MODULA2_DIALECTS = ('unknown', 'm2pim', 'm2iso', 'm2r10', 'objm2', 'm2iso+aglet', 'm2pim+gm2',
+                    'm2iso+p1', 'm2iso+xds')
+
+
+def _modula2_rows(cls, token_value, unsupported):
+    """Modula2Lexer: for each dialect d (its index), layer d retypes a Name
+    from the dialect's word sets, and layer len(dialects) + d makes Error
+    of the lexemes it rejects; the dialect a tag comment names picks them."""
+    from pygments.token import Error, Keyword, Name
+    if tuple(cls.dialects) != MODULA2_DIALECTS:
+        raise unsupported('Modula-2 dialects %r' % (cls.dialects,))
+    inst = cls()
+    if inst.algol_publication_mode or not inst.treat_stdlib_adts_as_builtins:
+        raise unsupported('Modula-2 options')
+    rows = []
+    n = len(MODULA2_DIALECTS)
+    name = token_value(Name)
+    for d, dialect in enumerate(MODULA2_DIALECTS):
+        inst.set_dialect(dialect)
+        for words, to in ((inst.reserved_words, Keyword.Reserved), (inst.builtins, Name.Builtin),
+                          (inst.pseudo_builtins, Name.Builtin.Pseudo),
+                          (inst.adts, Name.Builtin.Pseudo), (inst.modules, Name.Namespace),
+                          (inst.types, Name.Class), (inst.procedures, Name.Function),
+                          (inst.variables, Name.Variable), (inst.constants, Name.Constant)):
+            if words:
+                rows.append((name, token_value(to), set(words), d, MATCH_WORD))
+        if inst.lexemes_to_reject:
+            rows.append((-1, token_value(Error), set(inst.lexemes_to_reject), n + d, MATCH_WORD))
+    return 'modula2', rows
+
+
 def retype_kind(cls, owner, kind_of, token_value, unsupported):
     """(kind, rows (from, to, words, layer, match)) of a class whose
     get_tokens_unprocessed (defined by owner) retypes the tokens of a base
@@ -348,6 +381,8 @@ def retype_kind(cls, owner, kind_of, token_value, unsupported):
         return 'table', []
     if owner.__name__ in OWN_FILTERS:
         return OWN_FILTERS[owner.__name__], []
+    if owner.__name__ == 'Modula2Lexer':
+        return _modula2_rows(cls, token_value, unsupported)
     if owner.__name__ == 'XsltLexer':
         base, rows = owner.__mro__[1], _xslt_rows(cls)
     else:
