@@ -11,6 +11,7 @@ namespace murvex::syntax {
 void Machine::SnowballString(size_t start, size_t end, bool string_first,
                              std::vector<Span>& out, size_t base, size_t& new_pos) {
   const std::string_view text(text_ + start, end - start);
+  if (text.empty()) return;  // not from [^']*', which ends with its quote
   // ([^C]*)(.) from pos: up to the first C, else up to the last character,
   // the quote that ends every match (C is never a line feed).
   auto cut = [&](size_t pos, std::string_view c, size_t& g2, size_t& g2_end) {
