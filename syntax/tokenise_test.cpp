@@ -278,6 +278,15 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       "CREATE FUNCTION f() RETURNS int AS $b$ SELECT 1; $b$\n  LANGUAGE sql;\n"
       "CREATE FUNCTION g() RETURNS void LANGUAGE plpgsql AS $$ BEGIN x := 1; END $$;\n"
       "DO $$ BEGIN PERFORM 1; END $$; SELECT $t$plain$t$;\n";
+  // Tokens held for what follows them (Inform 6's `in`), and state that
+  // our code of a lexer carries from token to token.
+  const std::string inform6 =
+      "[ R x n;\n  objectloop (x in player) n++;\n  objectloop (x in ! c\n  player && x) n--;\n"
+      "  if (x in Hall) n = 0;\n];\n";
+  const std::string tads3 = "#if 0\nx: Room 'a';\n#if 1\n#endif\n#else\ny: Room 'b';\n#endif\n";
+  const std::string snowball =
+      "stringescapes {}\nstringdef a\" hex 'E4'\ndefine v 'a{a\"}{'}b'\n";
+  const std::string moonscript = "x = a.b c.d\nt\\push 1 if y.z\n";
   // Long enough that consumed text is forgotten on the way.
   auto repeated = [](const std::string& unit) {
     std::string s;
@@ -308,6 +317,13 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"Python console session", repeated(pycon)},
       {"PostgreSQL console (psql)", repeated(psql)},
       {"PostgreSQL SQL dialect", repeated(postgres)},
+      {"Inform 6", inform6},
+      {"Inform 6", repeated(inform6)},
+      // Held over text that is forgotten meanwhile.
+      {"Inform 6", "[ R x;\n  objectloop (x in" + repeated(" ! a comment line\n") + " player) x++;\n];\n"},
+      {"TADS 3", tads3},
+      {"Snowball", snowball},
+      {"MoonScript", moonscript},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);

@@ -58,6 +58,9 @@ enum class Callback : int16_t {
   // PostgreSQL's dollar-quoted strings, their body lexed in the language
   // that a LANGUAGE clause next to them names (lexers/postgres_language.cpp).
   kPostgresLanguage,
+  // C-family and name-retyping lexers (lexers/snowball.cpp).
+  kSnowballStringEscapes,
+  kSnowballString,
 };
 
 struct ActionDef {
@@ -148,13 +151,19 @@ enum class LexerKind : uint8_t {
   kShen,
   // Console sessions.
   kConsole,  // lines taken by the rules of the states, the code lexed by `root`
+  // C-family and name-retyping lexers.
+  kTads3,  // the tables, then the tokens inside a false #if are Comment
+  kInform6,  // the tables, then `in` a keyword in objectloop (x in y)
+  kModula2,  // the tables, then names and lexemes retyped by the dialect: the
+             // retype layer of dialect d is d (names) and 9 + d (lexemes)
 };
 
 // How a retype compares a token's text with its words.
-enum class RetypeMode : uint8_t {
-  kExact,   // the text is one of the words
-  kLower,   // the text lowercased is
-  kMember,  // the text lowercased, without trailing '=', is
+enum class RetypeMatch : uint8_t {
+  kWord,      // the text is one of the words
+  kContains,  // the text holds the (one) word
+  kLower,     // the text lowercased is one of the words
+  kMember,    // the text lowercased, without trailing '=', is
   // The words are Vim's "abbreviation full-name" pairs, in their order; the
   // text is a command (option, event) when it begins with the abbreviation
   // of the pair it bisects to (or of the one before) and begins the full name.
@@ -162,16 +171,23 @@ enum class RetypeMode : uint8_t {
   kAny,  // every text
 };
 
-// A token type retyped when its text is one of a set of words. A `from`
-// past every TokenType is one that the tables give only to be retyped: a
-// Pygments type that shares our type with another one of the lexer's.
+// A token type retyped when its text matches a set of words. The rows of a
+// lexer come in layers, each the retyping of one Python method that wraps
+// the lexer below it: the first row of a layer that fits a token retypes
+// it, and the next layer sees the type it gave. A `from` past every
+// TokenType is one that the tables give only to be retyped: a Pygments type
+// that shares our type with another one of the lexer's.
 struct RetypeDef {
-  int32_t from;    // TokenType to look for
+  int32_t from;    // TokenType to look for, or kRetypeAny
   int32_t to;      // TokenType given instead
   uint32_t words;  // offset of the words, each ended by '\n', sorted (kVim: in Pygments' order)
   uint32_t words_len;
-  RetypeMode mode = RetypeMode::kExact;
+  uint8_t layer = 0;  // rows of one layer are next to each other, in order
+  RetypeMatch match = RetypeMatch::kWord;
 };
+// A token of any type; rows that only callbacks read (kWordTokens) have it
+// too, in lexers that run no retyping.
+inline constexpr int32_t kRetypeAny = -1;
 
 struct LexerDef {
   const char* strings;  // all texts of this lexer

@@ -162,32 +162,32 @@ void Machine::Retype(std::vector<Span>& out, size_t from, size_t base) {
   for (size_t i = from; i < out.size(); ++i) {
     Span& s = out[i];
     const std::string_view word(text_ + (s.start - base), s.len);
-    for (uint16_t r = 0; r < def_->retypes_count; ++r) {
-      const RetypeDef& rd = def_->retypes[r];
-      if (static_cast<int32_t>(s.type) == rd.from && rt_->InWords(r, word)) {
-        s.type = static_cast<TokenType>(rd.to);
-        break;
-      }
+    if (def_->kind != LexerKind::kLuaNames) {
+      rt_->Retype(s.type, word, 0, UINT8_MAX);
+      continue;
     }
-    if (def_->kind == LexerKind::kLuaNames && s.type == TokenType::Name) {
-      const size_t dot = word.find('.');
-      if (dot != std::string_view::npos) {
-        const Span whole = s;
-        out[i] = {TokenType::Name, whole.start, dot};
-        const Span rest[] = {{TokenType::Punctuation, whole.start + dot, 1},
-                             {TokenType::Name, whole.start + dot + 1, whole.len - dot - 1}};
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::begin(rest),
-                   std::end(rest));
-        // Empty halves give no tokens.
-        size_t j = i;
-        for (size_t k = i; k < i + 3; ++k) {
-          if (out[k].len != 0) out[j++] = out[k];
-        }
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j),
-                  out.begin() + static_cast<std::ptrdiff_t>(i) + 3);
-        i = j - 1;
-      }
+    // Lua's own layer names its functions and splits a dotted name around
+    // the dot; the layers of the lexers that wrap Lua's see the pieces.
+    rt_->Retype(s.type, word, 0, 0);
+    const size_t dot = s.type == TokenType::Name ? word.find('.') : std::string_view::npos;
+    if (dot == std::string_view::npos) {
+      rt_->Retype(s.type, word, 1, UINT8_MAX);
+      continue;
     }
+    const Span whole = s;
+    Span pieces[] = {{TokenType::Name, whole.start, dot},
+                     {TokenType::Punctuation, whole.start + dot, 1},
+                     {TokenType::Name, whole.start + dot + 1, whole.len - dot - 1}};
+    // Empty halves give no tokens.
+    size_t n = 0;
+    for (Span& p : pieces) {
+      if (p.len == 0) continue;
+      rt_->Retype(p.type, std::string_view(text_ + (p.start - base), p.len), 1, UINT8_MAX);
+      pieces[n++] = p;
+    }
+    out[i] = pieces[0];
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, pieces + 1, pieces + n);
+    i += n - 1;
   }
 }
 
@@ -523,7 +523,9 @@ bool Machine::InPieces(const RuleDef& rule) const {
          std::memcmp(def_->strings + rule.pattern, ".+", 2) == 0 &&
          (rule.options & kRuleDotAll) == 0 &&
          def_->actions[rule.action].kind == ActionKind::kToken &&
-         def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames;
+         def_->kind != LexerKind::kRetype && def_->kind != LexerKind::kLuaNames &&
+         def_->kind != LexerKind::kTads3 && def_->kind != LexerKind::kInform6 &&
+         def_->kind != LexerKind::kModula2;
 }
 
 size_t Machine::RunEnd(size_t seg_end) const {
@@ -555,7 +557,12 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
 }
 
 Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
-  if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
+  if (pos_ >= len_) {
+    if (!complete_) return Step::kNeedMore;
+    if (held_.empty()) return Step::kEnd;
+    ReleaseHeld(out, base);
+    return Step::kProgress;
+  }
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
   if (prepared == nullptr) {
     Result<const std::vector<pcre2_code*>*> state = rt_->State(stack_.back());
@@ -671,9 +678,7 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
         if (Status s = SubLex(action, out, pos_, end, base); !s.ok()) {
           return s;
         }
-        if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
-          Retype(out, first, base);
-        }
+        AfterTokens(out, first, base);
         empty_run_ = 0;
         pos_ = end;
         return Step::kProgress;
@@ -755,25 +760,25 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
     } else if (Status s = EmitAction(action, out, pos_, end, base, ov, pairs); !s.ok()) {
       return s;
     }
-    if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
-      Retype(out, first, base);
-    }
+    AfterTokens(out, first, base);
     pos_ = end;
     if (rule.ops_count != 0) ApplyOps(rule);
     return Step::kProgress;
   }
   // No rule matched: a line feed resets the stack to "root", anything else
-  // is one character of Error.
+  // is one character of Error. A lexer that retypes sees those tokens too.
   empty_run_ = 0;
+  const size_t first = out.size();
+  size_t n = 1;
   if (text_[pos_] == '\n') {
     stack_.assign(1, def_->root_state);
     Emit(out, def_->extended ? TokenType::Text : TokenType::TextWhitespace, pos_, 1, base);
-    ++pos_;
-    return Step::kProgress;
+  } else {
+    n = CharLength(text_ + pos_, len_ - pos_, complete_);
+    if (n == 0) return Step::kNeedMore;
+    Emit(out, TokenType::Error, pos_, n, base);
   }
-  const size_t n = CharLength(text_ + pos_, len_ - pos_, complete_);
-  if (n == 0) return Step::kNeedMore;
-  Emit(out, TokenType::Error, pos_, n, base);
+  AfterTokens(out, first, base);
   pos_ += n;
   return Step::kProgress;
 }

@@ -64,10 +64,11 @@ class Machine final : public StreamLexer {
     len_ = len;
     complete_ = complete;
   }
-  size_t pos() const override { return pos_; }
+  size_t pos() const override { return held_.empty() ? pos_ : held_.front().start; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
   void Rebase(size_t n) override {
     pos_ -= n;
+    for (Span& s : held_) s.start -= n;
     window_at_ = window_at_ >= n ? window_at_ - n : 0;
     seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
     seg_end_ -= n;
@@ -95,8 +96,21 @@ class Machine final : public StreamLexer {
   // Makes the spans from index first cover [from, to) exactly once: gaps
   // become Text, overlaps and overhangs are cut.
   static void Cover(std::vector<Span>& out, size_t first, size_t from, size_t to, size_t base);
-  // For lexers of LexerKind kRetype and kLuaNames.
+  // For lexers of LexerKind kRetype and kLuaNames: retypes the spans from
+  // index from on.
   void Retype(std::vector<Span>& out, size_t from, size_t base);
+  // What the lexer's own code does to the tokens of a step, from index first.
+  void AfterTokens(std::vector<Span>& out, size_t first, size_t base) {
+    if (def_->kind == LexerKind::kRetype || def_->kind == LexerKind::kLuaNames) {
+      Retype(out, first, base);
+    } else if (def_->kind == LexerKind::kTads3) {
+      Tads3Conditionals(out, first, base);
+    } else if (def_->kind == LexerKind::kInform6) {
+      Inform6ObjectLoops(out, first, base);
+    } else if (def_->kind == LexerKind::kModula2) {
+      Modula2Dialect(out, first, base);
+    }
+  }
 
   const LexerDef* def_;
   const Nest& nest_;
@@ -207,6 +221,36 @@ class Machine final : public StreamLexer {
   Status PostgresLanguage(const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
                           size_t base, size_t& new_pos);
   bool language_needs_more_ = false;
+  // Snowball (lexers/snowball.cpp): the characters that start and end an
+  // escape in a string, as `stringescapes` last set them.
+  std::string snowball_start_ = "'", snowball_end_ = "'";
+  // Lexes the string text [start, end) (up to and with its closing quote)
+  // from its text, or from an escape when string_first is false.
+  void SnowballString(size_t start, size_t end, bool string_first, std::vector<Span>& out,
+                      size_t base, size_t& new_pos);
+  // TADS 3 (lexers/tads3.cpp): the depth of #if inside a false #if 0 or
+  // #if nil (0: not in one), whose tokens other than directives are Comment.
+  int tads3_false_level_ = 0;
+  void Tads3Conditionals(std::vector<Span>& out, size_t first, size_t base);
+  // Inform 6 (lexers/inform6.cpp): `in` after a variable is a keyword when
+  // the second token after it that is not Comment or Text is `)`
+  // (objectloop (x in y)), an operator otherwise. The tokens from that `in`
+  // on are held (starts of the subject) until the one after that second
+  // token: i6_count_ significant tokens to go (-1: none held),
+  // i6_last_paren_ whether the last one held is `)`. Past kMaxLookAhead
+  // bytes held, `in` keeps its type.
+  std::vector<Span> held_;
+  int i6_count_ = -1;
+  bool i6_last_paren_ = false;
+  bool i6_prev_variable_ = false;
+  void Inform6ObjectLoops(std::vector<Span>& out, size_t first, size_t base);
+  // Gives the held tokens, their starts offset by base.
+  void ReleaseHeld(std::vector<Span>& out, size_t base);
+  // Modula-2 (lexers/modula2.cpp): the dialect (its index in the lexer's
+  // list, 0 unknown), set once by the first tag comment that names one.
+  uint8_t m2_dialect_ = 0;
+  bool m2_dialect_set_ = false;
+  void Modula2Dialect(std::vector<Span>& out, size_t first, size_t base);
 
  public:
   ~Machine();

@@ -263,13 +263,21 @@ const LexerRuntime::WordSet& LexerRuntime::MakeRuleWords(size_t s, size_t r) {
 
 bool LexerRuntime::InWords(size_t r, std::string_view word) {
   const RetypeDef& rd = def_->retypes[r];
-  if (rd.mode == RetypeMode::kAny) return true;
+  switch (rd.match) {
+    case RetypeMatch::kAny:
+      return true;
+    case RetypeMatch::kContains:
+      return word.find(std::string_view(def_->strings + rd.words, rd.words_len - 1)) !=
+             std::string_view::npos;
+    default:
+      break;
+  }
   if (!words_[r]) {
     auto set = std::make_unique<RetypeWords>();
     std::string_view all(def_->strings + rd.words, rd.words_len);
     while (!all.empty()) {
       const size_t nl = all.find('\n');
-      if (rd.mode == RetypeMode::kVim) {
+      if (rd.match == RetypeMatch::kVim) {
         set->lines.push_back(all.substr(0, nl));
       } else {
         set->words.insert(all.substr(0, nl));
@@ -279,15 +287,28 @@ bool LexerRuntime::InWords(size_t r, std::string_view word) {
     }
     words_[r] = std::move(set);
   }
-  switch (rd.mode) {
-    case RetypeMode::kVim:
+  switch (rd.match) {
+    case RetypeMatch::kVim:
       return VimAbbreviates(words_[r]->lines, word);
-    case RetypeMode::kLower:
-    case RetypeMode::kMember:
-      LowerWord(word, rd.mode == RetypeMode::kMember, folded_);
+    case RetypeMatch::kLower:
+    case RetypeMatch::kMember:
+      LowerWord(word, rd.match == RetypeMatch::kMember, folded_);
       return words_[r]->words.count(folded_) != 0;
     default:
       return words_[r]->words.count(word) != 0;
+  }
+}
+
+void LexerRuntime::Retype(TokenType& t, std::string_view word, uint8_t first, uint8_t last) {
+  int decided = -1;  // the layer whose row fitted
+  for (uint16_t r = 0; r < def_->retypes_count; ++r) {
+    const RetypeDef& rd = def_->retypes[r];
+    if (rd.layer < first || rd.layer > last || rd.layer == decided) continue;
+    if (rd.from != kRetypeAny && rd.from != static_cast<int32_t>(t)) continue;
+    if (InWords(r, word)) {
+      t = static_cast<TokenType>(rd.to);
+      decided = rd.layer;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "base/result.h"
 #include "syntax/engine/lexer_def.h"
+#include "syntax/token.h"
 
 namespace murvex::syntax {
 
@@ -90,8 +91,11 @@ class LexerRuntime {
   void MakeHot(size_t s, size_t r, bool partial);
   static constexpr size_t kHotBytesPerTry = 4;
 
-  // True when word is in the set of retype r, compared as its mode says.
+  // True when word fits retype r, compared as its match says.
   bool InWords(size_t r, std::string_view word);
+  // Applies the lexer's retype rows of layers [first, last] to a token of
+  // type t whose text is word.
+  void Retype(TokenType& t, std::string_view word, uint8_t first, uint8_t last);
 
   // The words of word rule r of state s, made on first use.
   // FNV-1a: words are short, and std::hash costs several times as much.

@@ -40,6 +40,7 @@ import fast_schema
 import our_lexers
 import pygments_version
 import retype_words
+import word_retypes
 
 try:
     import re._parser as sre_parse  # Python 3.11 and later
@@ -361,7 +362,16 @@ def retype_kind(cls):
         return 'retype', retypes
     if qual in consoles.KEEP_TEXT_OVERRIDES:
         return 'table', []
-    raise Unsupported('Python code of its own in %s.get_tokens_unprocessed' % qual)
+    # Lexers that retype the tokens of a base lexer, read from their Python
+    # code (word_retypes.py).
+    return word_retypes.retype_kind(cls, owner, base_retype_kind, token_value, Unsupported)
+
+
+def base_retype_kind(base):
+    """retype_kind of a base lexer that another's Python code wraps."""
+    if base is JsonLexer:
+        return 'json', []
+    return retype_kind(base)
 
 
 # Callbacks whose Python code we carry as our own (syntax/lexers/callbacks.cpp).
@@ -381,6 +391,9 @@ CALLBACKS = {
     'SchemeLexer.decimal_cb': 'SchemeDecimal',
     # console sessions and PostgreSQL
     **consoles.CALLBACKS,
+    # C-family and name-retyping lexers.
+    'SnowballLexer._stringescapes': 'SnowballStringEscapes',
+    'SnowballLexer._string.<locals>.callback': 'SnowballString',
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -856,8 +869,10 @@ def build(key, cls, pcre):
         return t
     if issubclass(cls, JsonLexer):
         if overrides(cls, 'get_tokens_unprocessed') is not JsonLexer:
-            raise Unsupported('Python code of its own beside the JSON tokeniser')
-        t.kind = 'json'
+            # Names retyped after the JSON tokeniser (word_retypes.py).
+            t.kind, t.retypes = retype_kind(cls)
+        else:
+            t.kind = 'json'
         t.states = [('root', [])]
         return t
     from pygments.lexers.shell import ShellSessionBaseLexer
@@ -954,6 +969,8 @@ def build(key, cls, pcre):
                 if ident == 'YamlSaveIndent':
                     tokens.append(token_value(cl['token_class'].Error))
                 return ('callback', tokens[0], ident, flag, tokens[1] if len(tokens) > 1 else 0)
+            if ident == 'SnowballString':
+                return ('callback', 0, ident, 1 if closure(action)['do_string_first'] else 0, 0)
             return ('callback', 0, ident, 0, 0)
         if qual in INTERPOLATING_CALLBACKS and top:
             # group 1 and 4 the delimiters, group 3 lexed from a state of its own
@@ -1054,14 +1071,14 @@ RECORD_FIELDS = {
     'RuleDef': ('pattern', 'pattern_len', 'options', 'action', 'ops_first', 'ops_count', 'fast',
                 'fast_len', 'fast_kind'),
     'ActionDef': ('kind', 'token', 'lexer', 'first', 'count'),
-    'RetypeDef': ('from', 'to', 'words', 'words_len', 'mode'),
+    'RetypeDef': ('from', 'to', 'words', 'words_len', 'layer', 'match'),
 }
 # The fields that hold an enumeration, for the check's sentinel values.
 RECORD_ENUMS = {('RuleDef', 'fast_kind'): 'FastKind', ('ActionDef', 'kind'): 'ActionKind',
-                ('RetypeDef', 'mode'): 'RetypeMode'}
-# RetypeMode (engine/lexer_def.h) by the names of retype_words.py.
-RETYPE_MODES = {'exact': 'kExact', 'lower': 'kLower', 'member': 'kMember', 'vim': 'kVim',
-                'any': 'kAny'}
+                ('RetypeDef', 'match'): 'RetypeMatch'}
+# RetypeMatch (engine/lexer_def.h) by the names that retype rows give it.
+RETYPE_MATCHES = {'exact': 'kWord', 'contains': 'kContains', 'lower': 'kLower',
+                  'member': 'kMember', 'vim': 'kVim', 'any': 'kAny'}
 
 
 def row(record, values):
@@ -1173,23 +1190,24 @@ def emit_lexer(t, shard, lexer_index, state_index):
         else:
             op_rows.append(str(op))
     retype_rows = []
-    for frm, to, words, *mode in t.retypes:
+    for frm, to, words, layer, match in map(word_retypes.full_row, t.retypes):
         # Vim's abbreviations are looked up by bisection in Pygments' order.
-        if mode != ['vim']:
+        if match != 'vim':
             words = sorted(words)
         blob = ''.join(w + '\n' for w in words).encode('utf-8')
         off = add(blob)
         retype_rows.append(row('RetypeDef', {'from': frm, 'to': to, 'words': off,
-                                             'words_len': len(blob),
-                                             'mode': 'RetypeMode::%s' % RETYPE_MODES[
-                                                 mode[0] if mode else 'exact']}))
+                                             'words_len': len(blob), 'layer': layer,
+                                             'match': 'RetypeMatch::%s' % RETYPE_MATCHES[match]}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession',
             # The Lisp family's
             'shen': 'kShen',
             # console sessions
-            'console': 'kConsole'}[t.kind]
+            'console': 'kConsole',
+            # C-family and name-retyping lexers.
+            'tads3': 'kTads3', 'inform6': 'kInform6', 'modula2': 'kModula2'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

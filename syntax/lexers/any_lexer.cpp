@@ -21,7 +21,7 @@ class Any final : public Nest {
                                         int depth) const override {
     switch (def->kind) {
       case LexerKind::kJson:
-        return NewJsonLexer();
+        return NewJsonLexer(def);
       case LexerKind::kDelegating:
         return NewDelegatingLexer(def, *this, depth);
       case LexerKind::kMakefile:

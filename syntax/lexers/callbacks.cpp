@@ -337,6 +337,22 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       return Status::Ok();
     case Callback::kPostgresLanguage:
       return PostgresLanguage(ov, pairs, out, base, new_pos);
+    case Callback::kSnowballStringEscapes: {
+      // stringescapes S E: the characters that start and end an escape.
+      size_t g[6][2];
+      for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
+      snowball_start_ = group_text(g[3]);
+      snowball_end_ = group_text(g[5]);
+      const TokenType types[] = {TokenType::KeywordReserved, TokenType::TextWhitespace,
+                                 TokenType::LiteralStringEscape, TokenType::TextWhitespace,
+                                 TokenType::LiteralStringEscape};
+      for (uint32_t i = 1; i <= 5; ++i) emit_group(types[i - 1], g[i]);
+      new_pos = end;
+      return Status::Ok();
+    }
+    case Callback::kSnowballString:
+      SnowballString(start, end, a.first != 0, out, base, new_pos);
+      return Status::Ok();
   }
   return Status::Ok();
 }

@@ -23,6 +23,9 @@ bool IsJsonPunctuation(char c) { return c == '{' || c == '}' || c == '[' || c ==
 // subject), so that the waiting tokens need no moving when it is rebased.
 class JsonLexer final : public StreamLexer {
  public:
+  // A lexer that wraps JSON's retypes its tokens (JSON-LD its keys).
+  explicit JsonLexer(const LexerDef* def)
+      : rt_(def->retypes_count != 0 ? &LexerRuntime::For(def) : nullptr) {}
   void SetSubject(const char* text, size_t len, bool complete) override {
     text_ = text;
     len_ = len;
@@ -52,6 +55,7 @@ class JsonLexer final : public StreamLexer {
   // The tokens of the text's end, once.
   void Finish(std::vector<Span>& out);
 
+  LexerRuntime* rt_;
   const char* text_ = nullptr;
   size_t len_ = 0;
   bool complete_ = false;
@@ -73,7 +77,10 @@ Result<StreamLexer::Step> JsonLexer::Run(std::vector<Span>& out, size_t base) {
   const size_t first = out.size();
   const size_t shift = base - origin_;
   auto done = [&](Step step) {
-    for (size_t i = first; i < out.size(); ++i) out[i].start += shift;
+    for (size_t i = first; i < out.size(); ++i) {
+      if (rt_) rt_->Retype(out[i].type, {text_ + (out[i].start - origin_), out[i].len}, 0, UINT8_MAX);
+      out[i].start += shift;
+    }
     return out.size() > first ? Step::kProgress : step;
   };
   while (out.size() == first) {
@@ -232,6 +239,8 @@ void JsonLexer::Finish(std::vector<Span>& out) {
 
 }  // namespace
 
-std::unique_ptr<StreamLexer> NewJsonLexer() { return std::make_unique<JsonLexer>(); }
+std::unique_ptr<StreamLexer> NewJsonLexer(const LexerDef* def) {
+  return std::make_unique<JsonLexer>(def);
+}
 
 }  // namespace murvex::syntax

@@ -1,4 +1,4 @@
-// The comparisons of name retyping (RetypeMode in engine/lexer_def.h) that
+// The comparisons of name retyping (RetypeMatch in engine/lexer_def.h) that
 // are more than a look-up of the text: Dylan's and Lasso's lowercased
 // names, and Vim's abbreviated commands.
 //
