@@ -222,12 +222,9 @@ def main():
             failures.append('%s selects %s, not %s' % (name, got[name], cls.name))
         ours = lexer_types(tool, cls.name, text)
         theirs = fidelity.lexer_types(cls(), text)
-        data = text.encode('utf-8')
-        for i, (a, b) in enumerate(zip(ours, theirs)):
-            if a != b:
-                failures.append('%s: byte %d (%r): murvex %d, Pygments %d' % (
-                    name, i, data[max(0, i - 15):i + 15].decode('utf-8', 'replace'), a, b))
-                break
+        first = fidelity.first_difference(text.encode('utf-8'), ours, theirs)
+        if first:
+            failures.append('%s: %s' % (name, first))
         present = set(ours)
         for t in wanted:
             if gen_lexers.token_value(t) not in present:

@@ -1,0 +1,99 @@
+"""The shipped lexers on samples of their languages, run by the engine and by
+Pygments.
+
+Usage: samples_test.py LEX_TOKENS [--missing]
+
+Every file of syntax/samples/ is named after the lexer class it is a sample
+for, <ClassName>.txt: a Pygments lexer class, or one of ours
+(syntax/gen/our_lexers.py). The engine lexes it with the lexer of that
+class's name (`LEX_TOKENS FILE NAME`) and Pygments with the class itself, and
+every byte must get the same token type from both. A file whose name names
+no class, or whose class the build does not ship, fails. Each failing sample
+is printed with its first difference.
+
+--missing reports instead the shipped lexers that have no sample, our own
+apart (our_lexers_test.py has samples of them), and exits 0.
+"""
+
+import importlib
+import importlib.machinery
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SAMPLES = os.path.join(ROOT, 'syntax', 'samples')
+sys.path.insert(0, HERE)
+import gen_lexers  # noqa: E402
+import our_lexers  # noqa: E402
+from pygments.lexers import _mapping  # noqa: E402
+
+fidelity = importlib.machinery.SourceFileLoader(
+    'lexer_fidelity', os.path.join(ROOT, 'scripts', 'lexer_fidelity')).load_module()
+
+
+def lexer_class(class_name):
+    """The Pygments or our_lexers class of that name, or None."""
+    for cls in our_lexers.LEXERS:
+        if cls.__name__ == class_name:
+            return cls
+    entry = _mapping.LEXERS.get(class_name)
+    if entry is None:
+        return None
+    return getattr(importlib.import_module(entry[0]), class_name)
+
+
+def check(tool, shipped, file_name):
+    """What is wrong with the sample file_name, or None."""
+    class_name, ext = os.path.splitext(file_name)
+    cls = lexer_class(class_name) if ext == '.txt' else None
+    if cls is None:
+        return 'names no Pygments or our_lexers class (<ClassName>.txt)'
+    if cls.name not in shipped:
+        return '%s (%s) is not shipped' % (class_name, cls.name)
+    path = os.path.join(SAMPLES, file_name)
+    data = open(path, 'rb').read()
+    try:
+        text = data.decode('utf-8')
+    except UnicodeDecodeError as e:
+        return 'not UTF-8: %s' % e
+    try:
+        ours = fidelity.murvex_types(tool, cls.name, path, len(data))
+    except (RuntimeError, subprocess.TimeoutExpired) as e:
+        return 'murvex: %s' % e
+    return fidelity.first_difference(data, ours, fidelity.lexer_types(cls(), text))
+
+
+def missing(shipped, samples):
+    """Class names of the shipped lexers without a sample, ours apart."""
+    have = {os.path.splitext(f)[0] for f in samples}
+    ours = {cls.name for cls in our_lexers.LEXERS}
+    return sorted(cls for cls, entry in _mapping.LEXERS.items()
+                  if entry[1] in shipped and entry[1] not in ours and cls not in have)
+
+
+def main():
+    tool = sys.argv[1]
+    gen_lexers.load_token_types(os.path.join(ROOT, 'syntax', 'token.h'))
+    shipped = set(subprocess.run([tool, '--list'], capture_output=True, text=True,
+                                 check=True).stdout.splitlines())
+    samples = sorted(os.listdir(SAMPLES))
+    if sys.argv[2:] == ['--missing']:
+        left = missing(shipped, samples)
+        for name in left:
+            print(name)
+        print('%d shipped lexers have no sample' % len(left))
+        return 0
+    failures = 0
+    for f in samples:
+        problem = check(tool, shipped, f)
+        if problem:
+            failures += 1
+            print('%s: %s' % (f, problem))
+    print('%d samples: %d failures' % (len(samples), failures))
+    return 1 if failures or not samples else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
