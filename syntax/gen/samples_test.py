@@ -4,8 +4,9 @@ Pygments.
 Usage: samples_test.py LEX_TOKENS [--missing]
 
 Every file of syntax/samples/ is named after the lexer class it is a sample
-for, <ClassName>.txt: a Pygments lexer class, or one of ours
-(syntax/gen/our_lexers.py). The engine lexes it with the lexer of that
+for, <ClassName>.txt: a class the generator reads (a Pygments lexer, one of
+ours of syntax/gen/our_lexers.py, or one that a console hands text to).
+The engine lexes it with the lexer of that
 class's name (`LEX_TOKENS FILE NAME`) and Pygments with the class itself, and
 every byte must get the same token type from both. A file whose name names
 no class, or whose class the build does not ship, fails. Each failing sample
@@ -34,14 +35,16 @@ fidelity = importlib.machinery.SourceFileLoader(
 
 
 def lexer_class(class_name):
-    """The Pygments or our_lexers class of that name, or None."""
-    for cls in our_lexers.LEXERS:
-        if cls.__name__ == class_name:
-            return cls
-    entry = _mapping.LEXERS.get(class_name)
-    if entry is None:
-        return None
-    return getattr(importlib.import_module(entry[0]), class_name)
+    """The class of that name among those the generator reads (Pygments'
+    registered lexers, ours, and the unregistered ones that shipped lexers
+    hand text to), or None."""
+    global CLASSES
+    if CLASSES is None:
+        CLASSES = dict(gen_lexers.lexer_classes())
+    return CLASSES.get(class_name)
+
+
+CLASSES = None
 
 
 def check(tool, shipped, file_name):
@@ -49,7 +52,7 @@ def check(tool, shipped, file_name):
     class_name, ext = os.path.splitext(file_name)
     cls = lexer_class(class_name) if ext == '.txt' else None
     if cls is None:
-        return 'names no Pygments or our_lexers class (<ClassName>.txt)'
+        return 'names no lexer class that the generator reads (<ClassName>.txt)'
     if cls.name not in shipped:
         return '%s (%s) is not shipped' % (class_name, cls.name)
     path = os.path.join(SAMPLES, file_name)
