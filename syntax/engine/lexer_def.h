@@ -16,7 +16,8 @@ enum class ActionKind : uint8_t {
   kToken,     // one token of `token` over the match (or the group)
   kByGroups,  // children [first, first + count) apply to groups 1, 2, ...
   kUsing,     // the text is lexed by lexer `lexer` (-1: the same lexer)
-              // starting with the states [first, first + count) of ops
+              // starting with the states [first, first + count) of ops;
+              // with token 1, as if a line feed followed it
   kSkip,      // a bygroups child that gives no token (Pygments' None)
   kCallback,  // callback `lexer` (a Callback) with `token`, flag
               // `first` and second token `count`
@@ -36,6 +37,19 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // Mail, HTTP and REBOL (lexers/hand_on.cpp): HTTP's headers (the content
+  // type recorded) and body (all the rest handed to the lexer of its
+  // content type); MIME's headers (the content-type and transfer-encoding
+  // headers lexed from their own states and recorded), their content type,
+  // and its body (the rest handed on, part by part for a multipart one);
+  // a word given the token of the first pattern of the state `first` that
+  // matches all of it, else `token`.
+  kHttpHeader,
+  kHttpContent,
+  kMimeHeader,
+  kMimeContentType,
+  kMimeBody,
+  kWordChain,
 };
 
 struct ActionDef {

@@ -91,6 +91,27 @@ Status Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start,
     Emit(out, TokenType::Text, start, end - start, base);
     return Status::Ok();
   }
+  if (a.token == 1) {
+    // Lexed as a line of its own: the tokens of the line feed are left out.
+    std::string line(text_ + start, end - start);
+    line.push_back('\n');
+    const size_t first = out.size();
+    if (Status s = nest_.LexText(target, def_->ops + a.first, a.count, line.data(), line.size(),
+                                 out, base + start, depth_ + 1);
+        !s.ok()) {
+      return s;
+    }
+    const size_t stop = base + end;
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); ++i) {
+      Span sp = out[i];
+      if (sp.start >= stop) continue;
+      sp.len = std::min(sp.len, stop - sp.start);
+      out[kept++] = sp;
+    }
+    out.resize(kept);
+    return Status::Ok();
+  }
   return nest_.LexText(target, def_->ops + a.first, a.count, text_ + start, end - start, out,
                        base + start, depth_ + 1);
 }
@@ -544,6 +565,7 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
 }
 
 Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
+  if (rest_) return RunRest(out, base);
   if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
   const std::vector<pcre2_code*>* prepared = rt_->Prepared(stack_.back());
   if (prepared == nullptr) {
@@ -716,6 +738,12 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
         out.resize(first);
         return Step::kNeedMore;
       }
+      if (rest_) {
+        // A body begins: the rest of the text is handed on from new_pos.
+        Cover(out, first, pos_, new_pos, base);
+        pos_ = rest_at_ = new_pos;
+        return Step::kProgress;
+      }
       const bool moved = new_pos != pos_ || stack_.size() != depth_before ||
                          stack_.back() != top_before || rule.ops_count != 0;
       if (!moved || (new_pos == pos_ && ++empty_run_ > kMaxEmptyRun)) {
@@ -765,6 +793,13 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
   Emit(out, TokenType::Error, pos_, n, base);
   pos_ += n;
   return Step::kProgress;
+}
+
+Result<Machine::Step> Machine::RunRest(std::vector<Span>& out, size_t base) {
+  rest_->SetSubject(text_ + rest_at_, len_ - rest_at_, complete_);
+  const Result<Step> step = rest_->Run(out, base + rest_at_);
+  pos_ = rest_at_ + rest_->pos();
+  return step;
 }
 
 }  // namespace murvex::syntax

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,11 @@ class Machine final : public StreamLexer {
   size_t pos() const override { return pos_; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
   void Rebase(size_t n) override {
+    if (rest_) {
+      const size_t own = std::min(n, rest_at_);
+      if (n > own) rest_->Rebase(n - own);
+      rest_at_ -= own;
+    }
     pos_ -= n;
     window_at_ = window_at_ >= n ? window_at_ - n : 0;
     seg_start_ = seg_start_ > n ? seg_start_ - n : 0;
@@ -166,6 +173,17 @@ class Machine final : public StreamLexer {
   std::vector<std::pair<bool, std::string>> heredocs_;
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
+
+  // Mail and HTTP (lexers/hand_on.cpp): what the headers said, and the
+  // lexer that all text from rest_at_ on is handed to once a body begins.
+  Status RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                           std::vector<Span>& out, size_t base, size_t& new_pos);
+  Result<Step> RunRest(std::vector<Span>& out, size_t base);
+  std::string content_type_;  // empty: none said
+  std::string boundary_;
+  std::string transfer_encoding_;
+  std::unique_ptr<StreamLexer> rest_;
+  size_t rest_at_ = 0;
 
  public:
   ~Machine();

@@ -309,6 +309,13 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       new_pos = end;
       return Status::Ok();
     }
+    case Callback::kHttpHeader:
+    case Callback::kHttpContent:
+    case Callback::kMimeHeader:
+    case Callback::kMimeContentType:
+    case Callback::kMimeBody:
+    case Callback::kWordChain:
+      return RunHandOnCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();
 }

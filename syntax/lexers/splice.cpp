@@ -272,7 +272,8 @@ class Delegating final : public Splicer {
  public:
   Delegating(const LexerDef* def, const Nest& nest, int depth)
       : Splicer(ShippedDef(def->root_lexer), nest, depth),
-        language_(nest.NewLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)) {}
+        language_(nest.NewLexer(ShippedDef(def->language_lexer), nullptr, 0, depth + 1)),
+        needle_(static_cast<TokenType>(def->actions[0].token)) {}
 
  private:
   Result<Step> Take() override {
@@ -280,7 +281,7 @@ class Delegating final : public Splicer {
     spans_.clear();
     Result<Step> step = language_->Run(spans_, origin_);
     for (const Span& s : spans_) {
-      if (s.type == TokenType::Other) {
+      if (s.type == needle_) {
         Hand(s.start, s.len);
       } else {
         Own(s.type, s.start, s.len);
@@ -292,6 +293,7 @@ class Delegating final : public Splicer {
   void RebaseTaker(size_t n) override { language_->Rebase(n); }
 
   std::unique_ptr<StreamLexer> language_;
+  TokenType needle_;  // the type of the tokens handed on (its tables' one action)
   std::vector<Span> spans_;
 };
 
