@@ -438,6 +438,24 @@ TEST(TokeniseTest, EmptyMatchesAndStateCyclesEnd) {
   }
 }
 
+TEST(TokeniseTest, AStackThatOnlyGrowsKeepsItsTopStates) {
+  // Fixed-form Fortran pushes three states on every line and never pops
+  // them, as Pygments' own stack allows: past the engine's cap on the stack
+  // its oldest states are dropped, not the new ones.
+  TinyLexer pusher({"root", "label", "code"},
+                   {{0, "L", TokenType::NameLabel, {1}},
+                    {1, "C", TokenType::Keyword, {2}},
+                    {2, "\n", TokenType::Text, {0}}});
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "LC\n";
+  const std::vector<Tok> got = Lex(pusher.lexer(), text);
+  ASSERT_EQ(got.size(), 3u * 3000);
+  for (size_t i = 0; i < got.size(); i += 3) {
+    ASSERT_EQ(got[i], (Tok{TokenType::NameLabel, "L"})) << "line " << i / 3;
+    ASSERT_EQ(got[i + 1], (Tok{TokenType::Keyword, "C"})) << "line " << i / 3;
+  }
+}
+
 TEST(TokeniseTest, ARuleThatRunsAwayCountsAsNoMatch) {
   // Catastrophic backtracking: the match limit stops each attempt.
   TinyLexer tiny({"root"}, {{0, "(a+)+$", TokenType::Keyword, {}}, {0, "a", TokenType::Name, {}}});

@@ -167,10 +167,14 @@ Status Machine::EmitAction(const ActionDef& a, std::vector<Span>& out, size_t st
 void Machine::ApplyOps(const RuleDef& rule) {
   for (uint16_t i = 0; i < rule.ops_count; ++i) {
     const int16_t op = def_->ops[rule.ops_first + i];
-    if (op == kOpPushTop) {
-      if (stack_.size() < kMaxStack) stack_.push_back(stack_.back());
-    } else if (op >= 0) {
-      if (stack_.size() < kMaxStack) stack_.push_back(static_cast<uint16_t>(op));
+    if (op >= 0 || op == kOpPushTop) {
+      // A full stack forgets its older half above the bottom state: lexers
+      // that push without popping (fixed-form Fortran, every line) go on
+      // from their top states, and only pops that deep would differ.
+      if (stack_.size() >= kMaxStack) {
+        stack_.erase(stack_.begin() + 1, stack_.begin() + 1 + kMaxStack / 2);
+      }
+      stack_.push_back(op == kOpPushTop ? stack_.back() : static_cast<uint16_t>(op));
     } else {
       const size_t n = std::min<size_t>(static_cast<size_t>(-op), stack_.size() - 1);
       stack_.resize(stack_.size() - n);
