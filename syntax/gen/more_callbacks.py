@@ -91,15 +91,41 @@ def action(t, qual, py_action, top, token_value):
         t.uses.add(other)
         # token 1: lexed with a line feed after it, whose tokens are left out.
         return ('using', 1, other, len(t.ops), 0)
+    if qual == 'TiddlyWiki5Lexer._handle_codeblock':
+        # Markdown's code block with String fences, the closing one left out
+        # where no lexer takes the code.
+        return ('callback', token_value(Literal.String), 'MarkdownCodeBlock', 1, 0)
+    if qual == 'TiddlyWiki5Lexer._handle_cssblock' and top:
+        t.uses.add('CssLexer')
+        first = len(t.actions)
+        t.actions.extend([('token', token_value(Literal.String), None, 0, 0)] * 2 +
+                         [('using', 0, 'CssLexer', len(t.ops), 0),
+                          ('token', token_value(Literal.String), None, 0, 0)])
+        return ('bygroups', 0, None, first, 4)
+    if qual == 'Dasm16Lexer.guess_identifier':
+        # A register (in any case) or a label.
+        regs = '|'.join(re.escape(r) for r in sorted(cls_of(py_action).REGISTERS,
+                                                     key=lambda r: (-len(r), r)))
+        chain = [(r'(?i:%s)\Z' % regs, Name.Variable)]
+        return word_chain_action(t, qual, chain, Name.Label, token_value)
     words = word_chain(py_action)
     if words is not None:
-        patterns, default = words
-        # first: the state of the patterns, added once the lexer's own are.
-        if not hasattr(t, 'word_chains'):
-            t.word_chains = []
-        t.word_chains.append((qual, patterns))
-        return ('callback', token_value(default), 'WordChain', ('chain', qual), 0)
+        return word_chain_action(t, qual, words[0], words[1], token_value)
     return None
+
+
+def cls_of(fn):
+    """The class that defines the function fn."""
+    module = inspect.getmodule(fn)
+    return getattr(module, fn.__qualname__.split('.')[0])
+
+
+def word_chain_action(t, qual, patterns, default, token_value):
+    # first: the state of the patterns, added once the lexer's own are.
+    if not hasattr(t, 'word_chains'):
+        t.word_chains = []
+    t.word_chains.append((qual, patterns))
+    return ('callback', token_value(default), 'WordChain', ('chain', qual), 0)
 
 
 def add_word_chains(t, pcre, g):
