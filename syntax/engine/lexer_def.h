@@ -50,6 +50,11 @@ enum class Callback : int16_t {
   kMimeContentType,
   kMimeBody,
   kWordChain,
+  // Csound: an opcode's name defined in the text, and a name: a built-in
+  // opcode (the lexer's word set), a defined one, or a variable with its
+  // type prefix.
+  kCsoundOpcodeName,
+  kCsoundName,
 };
 
 struct ActionDef {

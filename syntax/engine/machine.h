@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -174,8 +175,9 @@ class Machine final : public StreamLexer {
   // Set by the heredoc callback when a body may end past the window.
   bool heredoc_needs_more_ = false;
 
-  // Mail and HTTP (lexers/hand_on.cpp): what the headers said, and the
-  // lexer that all text from rest_at_ on is handed to once a body begins.
+  // Mail, HTTP, REBOL and Csound (lexers/hand_on.cpp). Mail and HTTP: what
+  // the headers said, and the lexer that all text from rest_at_ on is
+  // handed to once a body begins.
   Status RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
                            std::vector<Span>& out, size_t base, size_t& new_pos);
   Result<Step> RunRest(std::vector<Span>& out, size_t base);
@@ -184,6 +186,8 @@ class Machine final : public StreamLexer {
   std::string transfer_encoding_;
   std::unique_ptr<StreamLexer> rest_;
   size_t rest_at_ = 0;
+  // Csound's opcodes defined so far.
+  std::unordered_set<std::string> user_opcodes_;
 
  public:
   ~Machine();

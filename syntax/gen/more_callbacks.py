@@ -108,6 +108,16 @@ def action(t, qual, py_action, top, token_value):
                                                      key=lambda r: (-len(r), r)))
         chain = [(r'(?i:%s)\Z' % regs, Name.Variable)]
         return word_chain_action(t, qual, chain, Name.Label, token_value)
+    if qual == 'CsoundOrchestraLexer.opcode_name_callback':
+        return ('callback', 0, 'CsoundOpcodeName', 0, 0)
+    if qual == 'CsoundOrchestraLexer.name_callback':
+        # The built-in opcodes as the lexer's one word set (the lexer is not
+        # retyped: the callback looks its names up there).
+        if not t.retypes:
+            from pygments.lexers import _csound_builtins as b
+            words = set(b.OPCODES) | set(b.DEPRECATED_OPCODES) | set(b.REMOVED_OPCODES)
+            t.retypes.append((token_value(Name.Builtin), token_value(Name.Builtin), words))
+        return ('callback', 0, 'CsoundName', 0, 0)
     words = word_chain(py_action)
     if words is not None:
         return word_chain_action(t, qual, words[0], words[1], token_value)

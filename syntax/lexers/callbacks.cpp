@@ -323,6 +323,8 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kMimeContentType:
     case Callback::kMimeBody:
     case Callback::kWordChain:
+    case Callback::kCsoundOpcodeName:
+    case Callback::kCsoundName:
       return RunHandOnCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();

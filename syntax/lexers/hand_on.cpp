@@ -1,9 +1,11 @@
-// The Python callbacks of Pygments' HTTP, MIME and REBOL lexers, which the
+// The Python callbacks of Pygments' HTTP, MIME, REBOL and Csound lexers
+// (and of those that share their kinds), which the
 // tables name by Callback (engine/lexer_def.h): members of the machine. HTTP
 // and MIME record what their headers say and, once the body begins, hand
 // all the rest of the text to the lexer that the content type names
 // (lexers/mime.h), as it streams.
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -172,6 +174,38 @@ Status Machine::RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint
         }
       }
       Emit(out, t, start, end - start, base);
+      new_pos = end;
+      return Status::Ok();
+    }
+    case Callback::kCsoundOpcodeName:
+      user_opcodes_.emplace(text_ + start, end - start);
+      Emit(out, TokenType::NameFunction, start, end - start, base);
+      new_pos = end;
+      return Status::Ok();
+    case Callback::kCsoundName: {
+      const std::string_view name = text(1);
+      TokenType annotation = TokenType::KeywordType;
+      if (rt_->InWords(0, name)) {
+        emit(TokenType::NameBuiltin, 1);
+      } else if (user_opcodes_.contains(std::string(name))) {
+        emit(TokenType::NameFunction, 1);
+      } else {
+        annotation = TokenType::Name;
+        // ^(g?[afikSw])(\w+): a type prefix and at least one more character.
+        auto typed = [](char c) { return c != 0 && std::strchr("afikSw", c) != nullptr; };
+        size_t prefix = 0;
+        if (name.size() >= 3 && name[0] == 'g' && typed(name[1])) {
+          prefix = 2;
+        } else if (name.size() >= 2 && typed(name[0])) {
+          prefix = 1;
+        }
+        Emit(out, TokenType::KeywordType, g[1][0], prefix, base);
+        Emit(out, TokenType::Name, g[1][0] + prefix, name.size() - prefix, base);
+      }
+      if (g[2][1] > g[2][0]) {
+        emit(TokenType::Punctuation, 2);
+        emit(annotation, 3);
+      }
       new_pos = end;
       return Status::Ok();
     }
