@@ -55,6 +55,12 @@ enum class Callback : int16_t {
   // type prefix.
   kCsoundOpcodeName,
   kCsoundName,
+  // A code block whose groups [1, count] take the tokens of the actions
+  // [first, first + count), but for the one of a kSkip action, which the
+  // lexer that group `token` names lexes (String where none does).
+  kCodeBlock,
+  // Urbiscript's binary blob "\B(n)(" and n characters then ")" in a string.
+  kUrbiBlob,
 };
 
 struct ActionDef {

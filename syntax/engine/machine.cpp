@@ -32,7 +32,8 @@ bool HandsOn(const LexerDef* def, const ActionDef& a) {
     return x.kind == ActionKind::kUsing ||
            (x.kind == ActionKind::kCallback &&
             (x.lexer == static_cast<int16_t>(Callback::kMarkdownCodeBlock) ||
-             x.lexer == static_cast<int16_t>(Callback::kRstSourceCode)));
+             x.lexer == static_cast<int16_t>(Callback::kRstSourceCode) ||
+             x.lexer == static_cast<int16_t>(Callback::kCodeBlock)));
   };
   if (region(a)) return true;
   if (a.kind != ActionKind::kByGroups) return false;

@@ -877,6 +877,8 @@ def build(key, cls, pcre):
         t.rules = [(p.encode(), 0, aid, 0, 0, fast_rule(p, 0, p.encode(), 0, pcre))
                    for p in ('.+', '\\n')]
         return t
+    if key in more_callbacks.starts_in():
+        return more_callbacks.starting_in(key, cls, pcre, sys.modules[__name__])
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:

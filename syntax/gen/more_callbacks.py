@@ -59,6 +59,27 @@ AS_BYGROUPS = {
 OWN_RESETS = {'HttpLexer'}
 
 
+# Lexers whose own code only runs another lexer from a state of its
+# choice: (the other lexer's class, that state).
+def starts_in():
+    from pygments.lexers.jvm import GosuLexer
+    return {'GosuTemplateLexer': (GosuLexer, 'templateText')}
+
+
+def starting_in(key, cls, pcre, g):
+    """The tables of lexer cls (key), which runs another lexer's from a
+    state of its own choice: the other's tables with that state as root. A
+    line feed that no rule takes resets the stack to that state rather than
+    to the other's root (the Gosu template's states take every line feed)."""
+    other, state = starts_in()[key]
+    theirs = g.build(other.__name__, other, pcre)
+    t = g.LexerTables(key, cls)
+    for field in ('kind', 'states', 'rules', 'actions', 'ops', 'retypes', 'uses', 'extended'):
+        setattr(t, field, getattr(theirs, field))
+    t.root = [n for n, _ in t.states].index(state)
+    return t
+
+
 def hidden_classes():
     """Lexers that a shipped lexer hands text to but that Pygments does not
     register: (key, class), named for our tables."""
@@ -118,6 +139,16 @@ def action(t, qual, py_action, top, token_value):
             words = set(b.OPCODES) | set(b.DEPRECATED_OPCODES) | set(b.REMOVED_OPCODES)
             t.retypes.append((token_value(Name.Builtin), token_value(Name.Builtin), words))
         return ('callback', 0, 'CsoundName', 0, 0)
+    if qual == 'ArturoLexer.handle_annotated_strings':
+        # 1 {, 2 !, 3 the language, 4 a space, 5 the code, 6 }.
+        first = len(t.actions)
+        for tok in (Literal.String.Double, Literal.String.Interpol, Literal.String.Interpol,
+                    Text.Whitespace, None, Literal.String.Double):
+            t.actions.append(('skip', 0, None, 0, 0) if tok is None else
+                             ('token', token_value(tok), None, 0, 0))
+        return ('callback', 3, 'CodeBlock', first, 6)
+    if qual == 'UrbiscriptLexer.blob_callback':
+        return ('callback', 0, 'UrbiBlob', 0, 0)
     words = word_chain(py_action)
     if words is not None:
         return word_chain_action(t, qual, words[0], words[1], token_value)

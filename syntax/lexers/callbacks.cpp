@@ -325,6 +325,8 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kWordChain:
     case Callback::kCsoundOpcodeName:
     case Callback::kCsoundName:
+    case Callback::kCodeBlock:
+    case Callback::kUrbiBlob:
       return RunHandOnCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();

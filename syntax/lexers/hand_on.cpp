@@ -4,6 +4,7 @@
 // and MIME record what their headers say and, once the body begins, hand
 // all the rest of the text to the lexer that the content type names
 // (lexers/mime.h), as it streams.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "syntax/lexers/mime.h"
 #include "syntax/lexers/mimetypes.h"
 #include "syntax/lexers/strip.h"
+#include "syntax/tables/registry.h"
 
 namespace murvex::syntax {
 namespace {
@@ -207,6 +209,52 @@ Status Machine::RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint
         emit(annotation, 3);
       }
       new_pos = end;
+      return Status::Ok();
+    }
+    case Callback::kCodeBlock: {
+      for (uint16_t i = 1; i <= a.count && i < 8; ++i) {
+        const ActionDef& child = def_->actions[a.first + i - 1];
+        if (child.kind == ActionKind::kToken) {
+          emit(static_cast<TokenType>(child.token), i);
+          continue;
+        }
+        const size_t lang = static_cast<size_t>(a.token) < 8 ? static_cast<size_t>(a.token) : 0;
+        const LexerDef* lexer = lang != 0 ? FindByAlias(Strip(text(lang))) : nullptr;
+        if (lexer == nullptr || depth_ + 1 >= kMaxDepth) {
+          emit(TokenType::LiteralString, i);
+        } else if (Status s = nest_.LexText(lexer, nullptr, 0, text_ + g[i][0], g[i][1] - g[i][0],
+                                            out, base + g[i][0], depth_ + 1);
+                   !s.ok()) {
+          return s;
+        }
+      }
+      new_pos = end;
+      return Status::Ok();
+    }
+    case Callback::kUrbiBlob: {
+      // 1: the string before, 2: "\B(n)(", 3: n, a count of characters.
+      emit(TokenType::LiteralString, 1);
+      size_t count = 0;
+      for (const char c : text(3))
+        count = std::min(count * 10 + static_cast<size_t>(c - '0'), kMaxLookAhead + 1);
+      size_t at = end;
+      for (size_t n = 0; n < count && at < len_; ++n) {
+        const size_t l = CharLength(text_ + at, len_ - at, complete_);
+        if (l == 0) break;
+        at += l;
+      }
+      if (count <= kMaxLookAhead && at >= len_ && !complete_) {
+        heredoc_needs_more_ = true;  // the blob may end past the window
+        return Status::Ok();
+      }
+      if (count <= kMaxLookAhead && at < len_ && text_[at] == ')') {
+        Emit(out, TokenType::LiteralStringEscape, g[2][0], at + 1 - g[2][0], base);
+        new_pos = at + 1;
+      } else {
+        // Not a blob of that size (or one longer than the look-ahead).
+        emit(TokenType::LiteralString, 2);
+        new_pos = end;
+      }
       return Status::Ok();
     }
     default:
