@@ -260,6 +260,16 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string django =
       "<p>{{ x|upper }}</p>{% if y %}<script>var a = '{{ z }}';</script>{% endif %}\n"
       "{# c #}<style>p { color: red }</style>\n";
+  const std::string http =
+      "POST /orders HTTP/1.1\nHost: a.example\nContent-Type: application/json; charset=utf-8\n"
+      "X-Folded: one\n two\n\n{\"id\": 42, \"tags\": [\"a\", null]}\n";
+  const std::string mail =
+      "From: Ana <ana@example.org>\nSubject: =?UTF-8?Q?hi?=\nX-Mailer: mutt\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"\n\npreamble\n--b1\n"
+      "Content-Type: text/html\n\n<p>a<!-- c --></p>\n--b1\nContent-Type: image/png\n"
+      "Content-Transfer-Encoding: base64\n\niVBORw0K\n--b1--\nepilogue\n";
+  const std::string fortran =
+      "C     COMMENT\n      PROGRAM P\n     &  X = 1\n   10 CONTINUE\n      END\n";
   // Long enough that consumed text is forgotten on the way.
   auto repeated = [](const std::string& unit) {
     std::string s;
@@ -284,6 +294,13 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"Bash Session", repeated(session)},
       {"JSON", repeated(json.substr(0, json.find('\n') + 1))},
       {"Python", repeated(python)},
+      {"HTTP", http},
+      {"E-mail", mail},
+      {"MIME", mail},
+      {"FortranFixed", fortran},
+      {"FortranFixed", repeated(fortran)},
+      {"HTTP", http + repeated("{\"k\": [1, 2.5, \"v\"]}\n")},
+      {"E-mail", mail.substr(0, mail.find("--b1--")) + repeated("<b>x</b>\n")},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
@@ -325,6 +342,14 @@ TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
       {"HTML", repeated("",
                         "<p>a</p>\n<script>\nvar x = 1;\n</script>\n"
                         "<style>\np { top: 0 }\n</style>\n")},
+      // Bodies handed to the lexer of their content type as they stream.
+      {"HTTP", repeated("HTTP/1.1 200 OK\nContent-Type: application/json\n\n[",
+                        "{\"a\": [1, 2, \"b\"]},\n")},
+      {"E-mail", repeated("From: a@b.example\nSubject: s\n\n", "a line of the body\n")},
+      // A part that never ends, and parts that do.
+      {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n--b\n\n", "text\n")},
+      {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n",
+                        "--b\nContent-Type: text/plain\n\npart\n")},
   };
   for (const Case& c : cases) {
     auto owned = TextSource::FromString(c.text);
