@@ -188,6 +188,10 @@ class Machine final : public StreamLexer {
   size_t rest_at_ = 0;
   // Csound's opcodes defined so far.
   std::unordered_set<std::string> user_opcodes_;
+  // Words given to word chains: the chains' patterns are JIT-compiled once
+  // kHotChainWords have been, which repays compiling them.
+  uint32_t chain_words_ = 0;
+  static constexpr uint32_t kHotChainWords = 256;
 
  public:
   ~Machine();

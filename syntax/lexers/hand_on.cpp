@@ -168,9 +168,16 @@ Status Machine::RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint
       const StateDef& st = def_->states[a.first];
       TokenType t = static_cast<TokenType>(a.token);
       const auto word = reinterpret_cast<PCRE2_SPTR>(text_ + start);
+      if (++chain_words_ == kHotChainWords) {
+        for (uint16_t r = 0; r < st.rules_count; ++r) rt_->MakeHot(a.first, r, false);
+      }
       for (uint16_t r = 0; r < st.rules_count; ++r) {
-        if (pcre2_match(chain.value()->at(r), word, end - start, 0, PCRE2_NO_UTF_CHECK, md_,
-                        MatchContext()) >= 0) {
+        pcre2_code* re = chain.value()->at(r);
+        int rc = pcre2_jit_match(re, word, end - start, 0, 0, md_, MatchContext());
+        if (rc == PCRE2_ERROR_JIT_BADOPTION) {
+          rc = pcre2_match(re, word, end - start, 0, PCRE2_NO_UTF_CHECK, md_, MatchContext());
+        }
+        if (rc >= 0) {
           t = static_cast<TokenType>(def_->actions[def_->rules[st.rules_first + r].action].token);
           break;
         }
