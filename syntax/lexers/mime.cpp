@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "syntax/engine/machine.h"
+#include "syntax/tables/registry.h"
 
 namespace murvex::syntax {
 namespace {
@@ -61,7 +62,11 @@ class BodyPart final : public StreamLexer {
       } else if (depth_ + 1 >= kMaxDepth) {
         inner_ = NewPlainLexer(TokenType::Text);
       } else {
-        inner_ = nest_.NewLexer(def_, nullptr, 0, depth_ + 1);
+        // Plain text (the common body) as Text in a token per window, as
+        // the plain-text lexer gives it line by line.
+        static const LexerDef* const text = FindByAlias("text");
+        inner_ = def_ == text ? NewPlainLexer(TokenType::Text)
+                              : nest_.NewLexer(def_, nullptr, 0, depth_ + 1);
       }
     }
     inner_->SetSubject(text_, len_, complete_);
