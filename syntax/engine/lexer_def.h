@@ -143,6 +143,9 @@ enum class LexerKind : uint8_t {
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // Typographic Number Theory's tokeniser (lexers/tnt.h), the patterns of
+  // rule names, line numbers and comments the rules of state 0.
+  kTnt,
 };
 
 // A token type retyped when its text is one of a set of words.

@@ -879,6 +879,9 @@ def build(key, cls, pcre):
         return t
     if key in more_callbacks.starts_in():
         return more_callbacks.starting_in(key, cls, pcre, sys.modules[__name__])
+    own = more_callbacks.own_tokeniser(key, cls, pcre, sys.modules[__name__])
+    if own is not None:
+        return own
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:
@@ -1161,7 +1164,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
                                              'words_len': len(blob)}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
+            'tnt': 'kTnt'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

@@ -80,6 +80,25 @@ def starting_in(key, cls, pcre, g):
     return t
 
 
+def own_tokeniser(key, cls, pcre, g):
+    """The tables of a hand-written tokeniser that we carry as our own
+    (syntax/lexers/tnt.cpp), or None: for Typographic Number Theory, its
+    patterns of rule names, line numbers and comments as the rules of its
+    one state."""
+    if key != 'TNTLexer':
+        return None
+    t = g.LexerTables(key, cls)
+    t.kind = 'tnt'
+    aid = t.add_action(('none', 0, None, 0, 0))
+    for rx in (cls.RULES, cls.LINENOS, cls.COMMENT):
+        opts = g.rule_options(rx.flags)
+        pat = g.translate(rx.pattern, bool(rx.flags & re.VERBOSE)).encode('utf-8')
+        pcre.check(pat, g.pcre_options(opts))
+        t.rules.append((pat, opts, aid, 0, 0, None))
+    t.states = [('root', [0, 1, 2])]
+    return t
+
+
 def hidden_classes():
     """Lexers that a shipped lexer hands text to but that Pygments does not
     register: (key, class), named for our tables."""

@@ -3,13 +3,15 @@
 #include "syntax/engine/machine.h"
 #include "syntax/lexers/json_lexer.h"
 #include "syntax/lexers/splice.h"
+#include "syntax/lexers/tnt.h"
 
 namespace murvex::syntax {
 namespace {
 
 bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
-         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession;
+         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
+         def->kind != LexerKind::kTnt;
 }
 
 class Any final : public Nest {
@@ -25,6 +27,8 @@ class Any final : public Nest {
         return NewMakefileLexer(def, *this, depth);
       case LexerKind::kShellSession:
         return NewShellSessionLexer(def, *this, depth);
+      case LexerKind::kTnt:
+        return NewTntLexer(def);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);
