@@ -287,6 +287,16 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
   const std::string snowball =
       "stringescapes {}\nstringdef a\" hex 'E4'\ndefine v 'a{a\"}{'}b'\n";
   const std::string moonscript = "x = a.b c.d\nt\\push 1 if y.z\n";
+  const std::string http =
+      "POST /orders HTTP/1.1\nHost: a.example\nContent-Type: application/json; charset=utf-8\n"
+      "X-Folded: one\n two\n\n{\"id\": 42, \"tags\": [\"a\", null]}\n";
+  const std::string mail =
+      "From: Ana <ana@example.org>\nSubject: =?UTF-8?Q?hi?=\nX-Mailer: mutt\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"\n\npreamble\n--b1\n"
+      "Content-Type: text/html\n\n<p>a<!-- c --></p>\n--b1\nContent-Type: image/png\n"
+      "Content-Transfer-Encoding: base64\n\niVBORw0K\n--b1--\nepilogue\n";
+  const std::string fortran =
+      "C     COMMENT\n      PROGRAM P\n     &  X = 1\n   10 CONTINUE\n      END\n";
   // Long enough that consumed text is forgotten on the way.
   auto repeated = [](const std::string& unit) {
     std::string s;
@@ -324,6 +334,13 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"TADS 3", tads3},
       {"Snowball", snowball},
       {"MoonScript", moonscript},
+      {"HTTP", http},
+      {"E-mail", mail},
+      {"MIME", mail},
+      {"FortranFixed", fortran},
+      {"FortranFixed", repeated(fortran)},
+      {"HTTP", http + repeated("{\"k\": [1, 2.5, \"v\"]}\n")},
+      {"E-mail", mail.substr(0, mail.find("--b1--")) + repeated("<b>x</b>\n")},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
@@ -371,6 +388,14 @@ TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
       {"PostgreSQL console (psql)", repeated("db=> SELECT\n", "db-> 1\n")},
       // A dollar-quoted string without end.
       {"PostgreSQL SQL dialect", repeated("SELECT $$\n", "SELECT 1;\n")},
+      // Bodies handed to the lexer of their content type as they stream.
+      {"HTTP", repeated("HTTP/1.1 200 OK\nContent-Type: application/json\n\n[",
+                        "{\"a\": [1, 2, \"b\"]},\n")},
+      {"E-mail", repeated("From: a@b.example\nSubject: s\n\n", "a line of the body\n")},
+      // A part that never ends, and parts that do.
+      {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n--b\n\n", "text\n")},
+      {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n",
+                        "--b\nContent-Type: text/plain\n\npart\n")},
   };
   for (const Case& c : cases) {
     auto owned = TextSource::FromString(c.text);
@@ -481,6 +506,24 @@ TEST(TokeniseTest, EmptyMatchesAndStateCyclesEnd) {
     EXPECT_EQ(Joined(got), "xy\n");
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0], (Tok{TokenType::Error, "x"}));
+  }
+}
+
+TEST(TokeniseTest, AStackThatOnlyGrowsKeepsItsTopStates) {
+  // Fixed-form Fortran pushes three states on every line and never pops
+  // them, as Pygments' own stack allows: past the engine's cap on the stack
+  // its oldest states are dropped, not the new ones.
+  TinyLexer pusher({"root", "label", "code"},
+                   {{0, "L", TokenType::NameLabel, {1}},
+                    {1, "C", TokenType::Keyword, {2}},
+                    {2, "\n", TokenType::Text, {0}}});
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "LC\n";
+  const std::vector<Tok> got = Lex(pusher.lexer(), text);
+  ASSERT_EQ(got.size(), 3u * 3000);
+  for (size_t i = 0; i < got.size(); i += 3) {
+    ASSERT_EQ(got[i], (Tok{TokenType::NameLabel, "L"})) << "line " << i / 3;
+    ASSERT_EQ(got[i + 1], (Tok{TokenType::Keyword, "C"})) << "line " << i / 3;
   }
 }
 

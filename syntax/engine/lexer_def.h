@@ -16,7 +16,8 @@ enum class ActionKind : uint8_t {
   kToken,     // one token of `token` over the match (or the group)
   kByGroups,  // children [first, first + count) apply to groups 1, 2, ...
   kUsing,     // the text is lexed by lexer `lexer` (-1: the same lexer)
-              // starting with the states [first, first + count) of ops
+              // starting with the states [first, first + count) of ops;
+              // with token 1, as if a line feed followed it
   kSkip,      // a bygroups child that gives no token (Pygments' None)
   kCallback,  // callback `lexer` (a Callback) with `token`, flag
               // `first` and second token `count`
@@ -61,6 +62,30 @@ enum class Callback : int16_t {
   // C-family and name-retyping lexers (lexers/snowball.cpp).
   kSnowballStringEscapes,
   kSnowballString,
+  // Mail, HTTP and REBOL (lexers/hand_on.cpp): HTTP's headers (the content
+  // type recorded) and body (all the rest handed to the lexer of its
+  // content type); MIME's headers (the content-type and transfer-encoding
+  // headers lexed from their own states and recorded), their content type,
+  // and its body (the rest handed on, part by part for a multipart one);
+  // a word given the token of the first pattern of the state `first` that
+  // matches all of it, else `token`.
+  kHttpHeader,
+  kHttpContent,
+  kMimeHeader,
+  kMimeContentType,
+  kMimeBody,
+  kWordChain,
+  // Csound: an opcode's name defined in the text, and a name: a built-in
+  // opcode (the lexer's word set), a defined one, or a variable with its
+  // type prefix.
+  kCsoundOpcodeName,
+  kCsoundName,
+  // A code block whose groups [1, count] take the tokens of the actions
+  // [first, first + count), but for the one of a kSkip action, which the
+  // lexer that group `token` names lexes (String where none does).
+  kCodeBlock,
+  // Urbiscript's binary blob "\B(n)(" and n characters then ")" in a string.
+  kUrbiBlob,
 };
 
 struct ActionDef {
@@ -156,6 +181,9 @@ enum class LexerKind : uint8_t {
   kInform6,  // the tables, then `in` a keyword in objectloop (x in y)
   kModula2,  // the tables, then names and lexemes retyped by the dialect: the
              // retype layer of dialect d is d (names) and 9 + d (lexemes)
+  // Typographic Number Theory's tokeniser (lexers/tnt.h), the patterns of
+  // rule names, line numbers and comments the rules of state 0.
+  kTnt,
 };
 
 // How a retype compares a token's text with its words.

@@ -33,7 +33,8 @@ bool HandsOn(const LexerDef* def, const ActionDef& a) {
            (x.kind == ActionKind::kCallback &&
             (x.lexer == static_cast<int16_t>(Callback::kMarkdownCodeBlock) ||
              x.lexer == static_cast<int16_t>(Callback::kRstSourceCode) ||
-             x.lexer == static_cast<int16_t>(Callback::kPostgresLanguage)));
+             x.lexer == static_cast<int16_t>(Callback::kPostgresLanguage) ||
+             x.lexer == static_cast<int16_t>(Callback::kCodeBlock)));
   };
   if (region(a)) return true;
   if (a.kind != ActionKind::kByGroups) return false;
@@ -90,6 +91,27 @@ Status Machine::SubLex(const ActionDef& a, std::vector<Span>& out, size_t start,
   const LexerDef* target = a.lexer < 0 ? def_ : ShippedDef(a.lexer);
   if (depth_ >= kMaxDepth) {
     Emit(out, TokenType::Text, start, end - start, base);
+    return Status::Ok();
+  }
+  if (a.token == 1) {
+    // Lexed as a line of its own: the tokens of the line feed are left out.
+    std::string line(text_ + start, end - start);
+    line.push_back('\n');
+    const size_t first = out.size();
+    if (Status s = nest_.LexText(target, def_->ops + a.first, a.count, line.data(), line.size(),
+                                 out, base + start, depth_ + 1);
+        !s.ok()) {
+      return s;
+    }
+    const size_t stop = base + end;
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); ++i) {
+      Span sp = out[i];
+      if (sp.start >= stop) continue;
+      sp.len = std::min(sp.len, stop - sp.start);
+      out[kept++] = sp;
+    }
+    out.resize(kept);
     return Status::Ok();
   }
   return nest_.LexText(target, def_->ops + a.first, a.count, text_ + start, end - start, out,
@@ -557,6 +579,8 @@ Machine::Step Machine::GoOnWithRun(std::vector<Span>& out, size_t base, size_t s
 }
 
 Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
+  // A body handed to another lexer (HTTP, MIME) takes all the rest.
+  if (rest_) return RunRest(out, base);
   if (pos_ >= len_) {
     if (!complete_) return Step::kNeedMore;
     if (held_.empty()) return Step::kEnd;
@@ -732,6 +756,12 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
         out.resize(first);
         return Step::kNeedMore;
       }
+      if (rest_) {
+        // A body begins: the rest of the text is handed on from new_pos.
+        Cover(out, first, pos_, new_pos, base);
+        pos_ = rest_at_ = new_pos;
+        return Step::kProgress;
+      }
       const bool moved = new_pos != pos_ || stack_.size() != depth_before ||
                          stack_.back() != top_before || rule.ops_count != 0;
       if (!moved || (new_pos == pos_ && ++empty_run_ > kMaxEmptyRun)) {
@@ -781,6 +811,13 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
   AfterTokens(out, first, base);
   pos_ += n;
   return Step::kProgress;
+}
+
+Result<Machine::Step> Machine::RunRest(std::vector<Span>& out, size_t base) {
+  rest_->SetSubject(text_ + rest_at_, len_ - rest_at_, complete_);
+  const Result<Step> step = rest_->Run(out, base + rest_at_);
+  pos_ = rest_at_ + rest_->pos();
+  return step;
 }
 
 }  // namespace murvex::syntax

@@ -15,8 +15,11 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -67,6 +70,11 @@ class Machine final : public StreamLexer {
   size_t pos() const override { return held_.empty() ? pos_ : held_.front().start; }
   // Moves the subject's origin forward by n bytes (text before it forgotten).
   void Rebase(size_t n) override {
+    if (rest_) {
+      const size_t own = std::min(n, rest_at_);
+      if (n > own) rest_->Rebase(n - own);
+      rest_at_ -= own;
+    }
     pos_ -= n;
     for (Span& s : held_) s.start -= n;
     window_at_ = window_at_ >= n ? window_at_ - n : 0;
@@ -251,6 +259,23 @@ class Machine final : public StreamLexer {
   uint8_t m2_dialect_ = 0;
   bool m2_dialect_set_ = false;
   void Modula2Dialect(std::vector<Span>& out, size_t first, size_t base);
+  // Mail, HTTP, REBOL and Csound (lexers/hand_on.cpp). Mail and HTTP: what
+  // the headers said, and the lexer that all text from rest_at_ on is
+  // handed to once a body begins.
+  Status RunHandOnCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t pairs,
+                           std::vector<Span>& out, size_t base, size_t& new_pos);
+  Result<Step> RunRest(std::vector<Span>& out, size_t base);
+  std::string content_type_;  // empty: none said
+  std::string boundary_;
+  std::string transfer_encoding_;
+  std::unique_ptr<StreamLexer> rest_;
+  size_t rest_at_ = 0;
+  // Csound's opcodes defined so far.
+  std::unordered_set<std::string> user_opcodes_;
+  // Words given to word chains: the chains' patterns are JIT-compiled once
+  // kHotChainWords have been, which repays compiling them.
+  uint32_t chain_words_ = 0;
+  static constexpr uint32_t kHotChainWords = 256;
 
  public:
   ~Machine();

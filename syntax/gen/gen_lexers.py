@@ -37,6 +37,7 @@ import context_callbacks
 import consoles
 import extra_names
 import fast_schema
+import more_callbacks
 import our_lexers
 import pygments_version
 import retype_words
@@ -314,6 +315,7 @@ def lexer_classes():
         yield key, getattr(module, key)
     for cls in our_lexers.LEXERS + consoles.HELPERS:
         yield cls.__name__, cls
+    yield from more_callbacks.hidden_classes()
 
 
 def overrides(cls, name):
@@ -362,6 +364,8 @@ def retype_kind(cls):
         return 'retype', retypes
     if qual in consoles.KEEP_TEXT_OVERRIDES:
         return 'table', []
+    if qual in more_callbacks.OWN_RESETS:
+        return 'table', []
     # Lexers that retype the tokens of a base lexer, read from their Python
     # code (word_retypes.py).
     return word_retypes.retype_kind(cls, owner, base_retype_kind, token_value, Unsupported)
@@ -394,6 +398,7 @@ CALLBACKS = {
     # C-family and name-retyping lexers.
     'SnowballLexer._stringescapes': 'SnowballStringEscapes',
     'SnowballLexer._string.<locals>.callback': 'SnowballString',
+    # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -854,8 +859,6 @@ def build(key, cls, pcre):
     t = LexerTables(key, cls)
     if issubclass(cls, plexer.DelegatingLexer):
         inst = cls()
-        if inst.needle is not Token.Other:
-            raise Unsupported('delegates on a token type other than Other')
         t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
         t.uses.update(t.delegate)
@@ -863,8 +866,10 @@ def build(key, cls, pcre):
         # delegating lexer gives it choose them.
         start = retype_words.start_states(inst.language_lexer)
         t.ops = [('state', t.delegate[1], s) for s in start]
-        t.add_action(('using', 0, t.delegate[1], 0, len(start)))
-        # The tables of a delegating lexer are a single empty root state.
+        # The tables of a delegating lexer are a single empty root state and
+        # one action: the language lexer with its start states, and as its
+        # token the type that it hands on (its needle).
+        t.add_action(('using', token_value(inst.needle), t.delegate[1], 0, len(start)))
         t.states = [('root', [])]
         return t
     if issubclass(cls, JsonLexer):
@@ -909,6 +914,11 @@ def build(key, cls, pcre):
         t.rules = [(p.encode(), 0, aid, 0, 0, fast_rule(p, 0, p.encode(), 0, pcre))
                    for p in ('.+', '\\n')]
         return t
+    if key in more_callbacks.starts_in():
+        return more_callbacks.starting_in(key, cls, pcre, sys.modules[__name__])
+    own = more_callbacks.own_tokeniser(key, cls, pcre, sys.modules[__name__])
+    if own is not None:
+        return own
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:
@@ -986,6 +996,9 @@ def build(key, cls, pcre):
         got = context_callbacks.action(qual, action, cls, t, index, closure, token_value)
         if got:
             return got
+        mapped = more_callbacks.action(t, qual, action, top, token_value)
+        if mapped is not None:
+            return mapped
         raise Unsupported('callback %s' % (qual or repr(action)))
 
     for sname in names:
@@ -993,7 +1006,8 @@ def build(key, cls, pcre):
         for rexmatch, action, new_state in tokens[sname]:
             rx = rexmatch.__self__
             opts = rule_options(rx.flags)
-            pat = translate(rx.pattern, verbose_lexer or bool(rx.flags & re.VERBOSE))
+            source = more_callbacks.rest_pattern(action, rx.pattern)
+            pat = translate(source, verbose_lexer or bool(rx.flags & re.VERBOSE))
             pat_bytes = pat.encode('utf-8', 'surrogatepass')
             try:
                 pat_bytes.decode('utf-8')
@@ -1021,9 +1035,10 @@ def build(key, cls, pcre):
             else:
                 raise Unsupported('state change %r' % (new_state,))
             t.rules.append((pat_bytes, opts, aid, first, len(t.ops) - first,
-                            fast_rule(rx.pattern, rx.flags, pat_bytes, pcre_options(opts), pcre)))
+                            fast_rule(source, rx.flags, pat_bytes, pcre_options(opts), pcre)))
             rule_ids.append(len(t.rules) - 1)
         t.states.append((sname, rule_ids))
+    more_callbacks.add_word_chains(t, pcre, sys.modules[__name__])
     if len(t.actions) > 65535 or len(t.ops) > 65535:
         raise Unsupported('too many rules')
     return t
@@ -1207,7 +1222,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
             # console sessions
             'console': 'kConsole',
             # C-family and name-retyping lexers.
-            'tads3': 'kTads3', 'inform6': 'kInform6', 'modula2': 'kModula2'}[t.kind]
+            'tads3': 'kTads3', 'inform6': 'kInform6', 'modula2': 'kModula2',
+            # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
+            'tnt': 'kTnt'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
@@ -1318,6 +1335,10 @@ def main():
     for sh in shards_:
         write_if_changed(os.path.join(outdir, 'lexers_%d.cpp' % sh.n),
                          sh.text(pygments.__version__))
+    more_callbacks.write_mimetypes(
+        outdir, shipped, write_if_changed,
+        '// Generated by syntax/gen/gen_lexers.py from Pygments %s. Do not edit.\n' %
+        pygments.__version__)
     reg = [HEADER % pygments.__version__]
     reg.append('\n// The order in which every shard writes the rows of each record.\n')
     reg.append(record_order_checks())

@@ -4,6 +4,7 @@
 #include "syntax/lexers/json_lexer.h"
 #include "syntax/lexers/shen_lexer.h"
 #include "syntax/lexers/splice.h"
+#include "syntax/lexers/tnt.h"
 
 namespace murvex::syntax {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
          def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
-         def->kind != LexerKind::kShen &&
-         def->kind != LexerKind::kConsole;
+         def->kind != LexerKind::kShen && def->kind != LexerKind::kConsole &&
+         def->kind != LexerKind::kTnt;
 }
 
 class Any final : public Nest {
@@ -32,6 +33,8 @@ class Any final : public Nest {
         return NewShenLexer(def, *this, depth);
       case LexerKind::kConsole:
         return NewConsoleLexer(def, *this, depth);
+      case LexerKind::kTnt:
+        return NewTntLexer(def);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

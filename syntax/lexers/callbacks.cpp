@@ -252,20 +252,28 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       return Status::Ok();
     }
     case Callback::kMarkdownCodeBlock: {
+      // The fences' token is Backtick, or a.token (TiddlyWiki's String);
+      // with a.first the closing fence of code that no lexer takes is left
+      // out (Text).
+      const TokenType fence = a.token != 0 ? tok : TokenType::LiteralStringBacktick;
       size_t g[6][2];
       for (uint32_t i = 1; i <= 5; ++i) group(i, g[i][0], g[i][1]);
-      emit_group(TokenType::LiteralStringBacktick, g[1]);
-      emit_group(TokenType::LiteralStringBacktick, g[2]);
+      emit_group(fence, g[1]);
+      emit_group(fence, g[2]);
       emit_group(TokenType::Text, g[3]);
       const LexerDef* lexer = FindByAlias(Strip(group_text(g[2])));
       if (lexer == nullptr || depth_ >= kMaxDepth) {
         emit_group(TokenType::LiteralString, g[4]);
+        if (a.first) {
+          new_pos = end;
+          return Status::Ok();
+        }
       } else if (Status s = nest_.LexText(lexer, nullptr, 0, text_ + g[4][0], g[4][1] - g[4][0],
                                           out, base + g[4][0], depth_ + 1);
                  !s.ok()) {
         return s;
       }
-      emit_group(TokenType::LiteralStringBacktick, g[5]);
+      emit_group(fence, g[5]);
       new_pos = end;
       return Status::Ok();
     }
@@ -353,6 +361,17 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kSnowballString:
       SnowballString(start, end, a.first != 0, out, base, new_pos);
       return Status::Ok();
+    case Callback::kHttpHeader:
+    case Callback::kHttpContent:
+    case Callback::kMimeHeader:
+    case Callback::kMimeContentType:
+    case Callback::kMimeBody:
+    case Callback::kWordChain:
+    case Callback::kCsoundOpcodeName:
+    case Callback::kCsoundName:
+    case Callback::kCodeBlock:
+    case Callback::kUrbiBlob:
+      return RunHandOnCallback(a, ov, pairs, out, base, new_pos);
   }
   return Status::Ok();
 }

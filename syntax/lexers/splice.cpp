@@ -276,9 +276,11 @@ class Delegating final : public Splicer {
   Delegating(const LexerDef* def, const Nest& nest, int depth)
       : Splicer(ShippedDef(def->root_lexer), nest, depth),
         // The language lexer starts in the states of the tables' one action
-        // (a lexer option may choose them).
+        // (a lexer option may choose them), whose token is the type it
+        // hands on.
         language_(nest.NewLexer(ShippedDef(def->language_lexer), def->ops + def->actions[0].first,
-                                def->actions[0].count, depth + 1)) {}
+                                def->actions[0].count, depth + 1)),
+        needle_(static_cast<TokenType>(def->actions[0].token)) {}
 
  private:
   Result<Step> Take() override {
@@ -286,7 +288,7 @@ class Delegating final : public Splicer {
     spans_.clear();
     Result<Step> step = language_->Run(spans_, origin_);
     for (const Span& s : spans_) {
-      if (s.type == TokenType::Other) {
+      if (s.type == needle_) {
         Hand(s.start, s.len);
       } else {
         Own(s.type, s.start, s.len);
@@ -298,6 +300,7 @@ class Delegating final : public Splicer {
   void RebaseTaker(size_t n) override { language_->Rebase(n); }
 
   std::unique_ptr<StreamLexer> language_;
+  TokenType needle_;  // the type of the tokens handed on (its tables' one action)
   std::vector<Span> spans_;
 };
 

@@ -17,7 +17,8 @@
 namespace murvex::syntax {
 
 // Pygments' DelegatingLexer: the language lexer runs over the text; the text
-// of its Other tokens, joined, is lexed by the root lexer.
+// of its tokens of the needle type (Other, or the token of the tables' one
+// action), joined, is lexed by the root lexer.
 std::unique_ptr<StreamLexer> NewDelegatingLexer(const LexerDef* def, const Nest& nest, int depth);
 
 // Make: directive lines (and the lines that a backslash continues) are

@@ -1,0 +1,199 @@
+#include "syntax/lexers/mime.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "syntax/engine/machine.h"
+#include "syntax/tables/registry.h"
+
+namespace murvex::syntax {
+namespace {
+
+// Python's str.isspace() for the ASCII characters.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); }
+
+bool AllSpace(const char* text, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    if (!IsSpace(text[i])) return false;
+  }
+  return true;
+}
+
+class Plain final : public StreamLexer {
+ public:
+  explicit Plain(TokenType t) : type_(t) {}
+  void SetSubject(const char* /*text*/, size_t len, bool complete) override {
+    len_ = len;
+    complete_ = complete;
+  }
+  Result<Step> Run(std::vector<Span>& out, size_t base) override {
+    if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
+    out.push_back({type_, base + pos_, len_ - pos_});
+    pos_ = len_;
+    return Step::kProgress;
+  }
+  size_t pos() const override { return pos_; }
+  void Rebase(size_t n) override { pos_ -= n; }
+
+ private:
+  TokenType type_;
+  size_t len_ = 0;
+  bool complete_ = false;
+  size_t pos_ = 0;
+};
+
+class BodyPart final : public StreamLexer {
+ public:
+  BodyPart(const LexerDef* def, const Nest& nest, int depth)
+      : def_(def), nest_(nest), depth_(depth) {}
+  void SetSubject(const char* text, size_t len, bool complete) override {
+    text_ = text;
+    len_ = len;
+    complete_ = complete;
+  }
+  Result<Step> Run(std::vector<Span>& out, size_t base) override {
+    if (!inner_) {
+      // Other for a part of white space only, which only its end shows.
+      while (scanned_ < len_ && IsSpace(text_[scanned_])) ++scanned_;
+      if (scanned_ == len_ && !complete_ && len_ < kMaxLookAhead) return Step::kNeedMore;
+      if (def_ == nullptr || (scanned_ == len_ && complete_)) {
+        inner_ = NewPlainLexer(TokenType::Other);
+      } else if (depth_ + 1 >= kMaxDepth) {
+        inner_ = NewPlainLexer(TokenType::Text);
+      } else {
+        // Plain text (the common body) as Text in a token per window, as
+        // the plain-text lexer gives it line by line.
+        static const LexerDef* const text = FindByAlias("text");
+        inner_ = def_ == text ? NewPlainLexer(TokenType::Text)
+                              : nest_.NewLexer(def_, nullptr, 0, depth_ + 1);
+      }
+    }
+    inner_->SetSubject(text_, len_, complete_);
+    return inner_->Run(out, base);
+  }
+  size_t pos() const override { return inner_ ? inner_->pos() : 0; }
+  void Rebase(size_t n) override {
+    if (inner_) inner_->Rebase(n);
+  }
+
+ private:
+  const LexerDef* def_;
+  const Nest& nest_;
+  int depth_;
+  std::unique_ptr<StreamLexer> inner_;
+  const char* text_ = nullptr;
+  size_t len_ = 0;
+  bool complete_ = false;
+  size_t scanned_ = 0;  // white space only before it
+};
+
+class Multipart final : public StreamLexer {
+ public:
+  Multipart(std::string boundary, const LexerDef* part, const Nest& nest, int depth)
+      : line_a_("--" + boundary + "\n"),
+        line_b_("--" + boundary + "--\n"),
+        part_(part),
+        nest_(nest),
+        depth_(depth) {}
+  void SetSubject(const char* text, size_t len, bool complete) override {
+    text_ = text;
+    len_ = len;
+    complete_ = complete;
+  }
+  Result<Step> Run(std::vector<Span>& out, size_t base) override {
+    for (;;) {
+      if (phase_ == Phase::kSuffix || (complete_ && line_ >= len_)) {
+        // The text after the last boundary line (or before the first).
+        if (pos_ < len_) {
+          out.push_back({TokenType::Text, base + pos_, len_ - pos_});
+          pos_ = line_ = len_;
+          return Step::kProgress;
+        }
+        return complete_ ? Step::kEnd : Step::kNeedMore;
+      }
+      const void* nl = memchr(text_ + line_, '\n', len_ - line_);
+      if (nl == nullptr) {
+        if (phase_ == Phase::kParts && len_ - pos_ > kMaxLookAhead) {
+          phase_ = Phase::kSuffix;
+          continue;
+        }
+        if (complete_) {
+          line_ = len_;  // a last line without a line feed ends nothing
+          continue;
+        }
+        if (phase_ == Phase::kPrefix && pos_ < line_) {
+          out.push_back({TokenType::Text, base + pos_, line_ - pos_});
+          pos_ = line_;
+          return Step::kProgress;
+        }
+        return Step::kNeedMore;
+      }
+      const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
+      const std::string_view line(text_ + line_, end - line_);
+      if (line != line_a_ && line != line_b_) {
+        line_ = end;
+        if (phase_ == Phase::kParts && line_ - pos_ > kMaxLookAhead) phase_ = Phase::kSuffix;
+        continue;
+      }
+      const size_t at = line_;
+      if (phase_ == Phase::kPrefix) {
+        if (at > pos_) out.push_back({TokenType::Text, base + pos_, at - pos_});
+        phase_ = Phase::kParts;
+      } else if (Status s = LexPart(out, base, at); !s.ok()) {
+        return s;
+      }
+      out.push_back({TokenType::LiteralStringDelimiter, base + at, end - at});
+      pos_ = line_ = end;
+      return Step::kProgress;
+    }
+  }
+  size_t pos() const override { return pos_; }
+  void Rebase(size_t n) override {
+    pos_ -= n;
+    line_ -= n;
+  }
+
+ private:
+  // The part from pos_ to end, which a boundary line follows.
+  Status LexPart(std::vector<Span>& out, size_t base, size_t end) {
+    const size_t len = end - pos_;
+    if (len == 0) return Status::Ok();
+    if (part_ == nullptr || AllSpace(text_ + pos_, len)) {
+      out.push_back({TokenType::Other, base + pos_, len});
+      return Status::Ok();
+    }
+    if (depth_ + 1 >= kMaxDepth) {
+      out.push_back({TokenType::Text, base + pos_, len});
+      return Status::Ok();
+    }
+    return nest_.LexText(part_, nullptr, 0, text_ + pos_, len, out, base + pos_, depth_ + 1);
+  }
+
+  enum class Phase { kPrefix, kParts, kSuffix };
+  const std::string line_a_, line_b_;
+  const LexerDef* part_;
+  const Nest& nest_;
+  int depth_;
+  Phase phase_ = Phase::kPrefix;
+  const char* text_ = nullptr;
+  size_t len_ = 0;
+  bool complete_ = false;
+  size_t pos_ = 0;   // the first byte without a token: the current part's start
+  size_t line_ = 0;  // the next line to look at
+};
+
+}  // namespace
+
+std::unique_ptr<StreamLexer> NewPlainLexer(TokenType t) { return std::make_unique<Plain>(t); }
+
+std::unique_ptr<StreamLexer> NewBodyPartLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<BodyPart>(def, nest, depth);
+}
+
+std::unique_ptr<StreamLexer> NewMultipartLexer(std::string boundary, const LexerDef* part,
+                                               const Nest& nest, int depth) {
+  return std::make_unique<Multipart>(std::move(boundary), part, nest, depth);
+}
+
+}  // namespace murvex::syntax
