@@ -301,6 +301,10 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"FortranFixed", repeated(fortran)},
       {"HTTP", http + repeated("{\"k\": [1, 2.5, \"v\"]}\n")},
       {"E-mail", mail.substr(0, mail.find("--b1--")) + repeated("<b>x</b>\n")},
+      // Plain text handed on: a token a line, however the text is read.
+      {"MIME", "Content-Type: multipart/mixed; boundary=x\n\none\ntwo\n--y\nthree\n"},
+      {"HTTP", "HTTP/1.1 200 OK\nContent-Type: x/unknown\n\none\ntwo\n"},
+      {"MIME", "Content-Type: multipart/mixed; boundary=x\n\n" + repeated("a") + "\n--x\n\nb\n"},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
