@@ -341,6 +341,13 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"FortranFixed", repeated(fortran)},
       {"HTTP", http + repeated("{\"k\": [1, 2.5, \"v\"]}\n")},
       {"E-mail", mail.substr(0, mail.find("--b1--")) + repeated("<b>x</b>\n")},
+      // Plain text handed on: a token a line, however the text is read.
+      {"MIME", "Content-Type: multipart/mixed; boundary=x\n\none\ntwo\n--y\nthree\n"},
+      {"HTTP", "HTTP/1.1 200 OK\nContent-Type: x/unknown\n\none\ntwo\n"},
+      // A statement at the very start, and a byte that is not UTF-8 further on.
+      {"Typographic Number Theory",
+       "[ c ]\n1 Aa:(a+0)=a axiom 2\n2 (S0+0)=S0 specification (1)\n3 b=\xd9 premise\n"},
+      {"MIME", "Content-Type: multipart/mixed; boundary=x\n\n" + repeated("a") + "\n--x\n\nb\n"},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);

@@ -90,7 +90,9 @@ enum class Callback : int16_t {
 
 struct ActionDef {
   ActionKind kind;
-  int32_t token;   // TokenType for kToken
+  int32_t token;   // TokenType for kToken; kUsing: 1 to lex the text as if a
+                   // line feed followed it; a delegating lexer's one action:
+                   // the TokenType its language lexer hands on
   int16_t lexer;   // kUsing: index into the shipped lexers, -1 for the same lexer
   uint16_t first;  // kByGroups: first child action; kUsing: first state op
   uint16_t count;  // kByGroups: number of children; kUsing: number of states (0: "root")

@@ -1,7 +1,8 @@
-"""The Python code of the mail, HTTP, fixed-form Fortran and REBOL lexers, as
-tables and callbacks the engine carries (syntax/lexers/hand_on.cpp,
-syntax/lexers/mime.cpp); imported by gen_lexers.py, which calls the hooks
-below from the places it names.
+"""The Python code of a second group of lexers (mail, HTTP, fixed-form
+Fortran, REBOL and Red, Csound, DASM16, TiddlyWiki, Arturo, Urbiscript, Gosu
+templates, Typographic Number Theory), as tables and callbacks the engine
+carries (syntax/lexers/hand_on.cpp, mime.cpp, tnt.cpp); imported by
+gen_lexers.py, which calls the hooks below from the places it names.
 
 - HTTP and MIME hand the rest of their text (an HTTP body, a MIME body) to
   the lexer of a content type read from the headers: the body rule becomes a
@@ -14,7 +15,12 @@ below from the places it names.
 - A callback that tries a chain of re.match() on the word it matched and
   gives the token of the first that matches (REBOL, Red) is read from its
   Python source: the patterns become a hidden state of the lexer, which the
-  engine tries in order.
+  engine tries in order. DASM16's register test is such a chain too.
+- Code blocks named by a language (Arturo, TiddlyWiki) are lexed by the
+  lexer of that alias, as Markdown's are.
+- A lexer that only runs another from a state of its choice (Gosu templates)
+  gets the other's tables with that state as root; Typographic Number
+  Theory's hand-written tokeniser is our own, its patterns in its tables.
 """
 
 import ast
@@ -53,6 +59,14 @@ AS_BYGROUPS = {
                                              Literal.String),
     # What the callback gives without the highlight-X-header option.
     'EmailHeaderLexer.get_x_header_tokens': (Comment.Special, Comment.Multiline),
+}
+
+# Lexers of this family that the engine cannot carry, and why.
+LEFT_OUT = {
+    'NotmuchLexer': "guesses each message body's lexer from its text (guess_lexer), which "
+                    "takes every lexer's analyse_text",
+    'RawTokenLexer': 'its tokens are the Python values that its lines spell, not spans of '
+                     'its text',
 }
 
 # Classes whose get_tokens_unprocessed only resets what a callback records.

@@ -1,5 +1,6 @@
 #include "syntax/lexers/mime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -20,17 +21,38 @@ bool AllSpace(const char* text, size_t len) {
   return true;
 }
 
+// The end of the next token of plain text from pos: its line, with its
+// line feed, or a piece of kPiece bytes of a longer line (not inside a
+// character), so that the tokens do not depend on how the text is read;
+// pos when the window ends before that is known.
+constexpr size_t kPiece = 64 * 1024;
+size_t PlainEnd(const char* text, size_t pos, size_t len, bool complete) {
+  const size_t stop = std::min(len, pos + kPiece);
+  if (const void* nl = memchr(text + pos, '\n', stop - pos)) {
+    return static_cast<size_t>(static_cast<const char*>(nl) - text) + 1;
+  }
+  if (stop == pos + kPiece) {
+    size_t end = stop;
+    while (end > pos + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+  }
+  return complete ? len : pos;
+}
+
 class Plain final : public StreamLexer {
  public:
   explicit Plain(TokenType t) : type_(t) {}
-  void SetSubject(const char* /*text*/, size_t len, bool complete) override {
+  void SetSubject(const char* text, size_t len, bool complete) override {
+    text_ = text;
     len_ = len;
     complete_ = complete;
   }
   Result<Step> Run(std::vector<Span>& out, size_t base) override {
     if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
-    out.push_back({type_, base + pos_, len_ - pos_});
-    pos_ = len_;
+    const size_t end = PlainEnd(text_, pos_, len_, complete_);
+    if (end == pos_) return Step::kNeedMore;
+    out.push_back({type_, base + pos_, end - pos_});
+    pos_ = end;
     return Step::kProgress;
   }
   size_t pos() const override { return pos_; }
@@ -38,6 +60,7 @@ class Plain final : public StreamLexer {
 
  private:
   TokenType type_;
+  const char* text_ = nullptr;
   size_t len_ = 0;
   bool complete_ = false;
   size_t pos_ = 0;
@@ -105,35 +128,54 @@ class Multipart final : public StreamLexer {
     for (;;) {
       if (phase_ == Phase::kSuffix || (complete_ && line_ >= len_)) {
         // The text after the last boundary line (or before the first).
-        if (pos_ < len_) {
-          out.push_back({TokenType::Text, base + pos_, len_ - pos_});
-          pos_ = line_ = len_;
+        phase_ = Phase::kSuffix;
+        if (pos_ >= len_) return complete_ ? Step::kEnd : Step::kNeedMore;
+        const size_t end = PlainEnd(text_, pos_, len_, complete_);
+        if (end == pos_) return Step::kNeedMore;
+        out.push_back({TokenType::Text, base + pos_, end - pos_});
+        pos_ = line_ = end;
+        return Step::kProgress;
+      }
+      size_t end;
+      if (phase_ == Phase::kPrefix) {
+        // Text before the first boundary, a token a line (or a piece of a
+        // long line, which cannot be a boundary).
+        end = PlainEnd(text_, pos_, len_, complete_);
+        if (end == pos_) return Step::kNeedMore;
+        if (text_[end - 1] != '\n') {
+          out.push_back({TokenType::Text, base + pos_, end - pos_});
+          pos_ = line_ = end;
+          mid_line_ = true;
           return Step::kProgress;
         }
-        return complete_ ? Step::kEnd : Step::kNeedMore;
+      } else {
+        const size_t from = std::max(line_, scanned_);
+        const void* nl = memchr(text_ + from, '\n', len_ - from);
+        if (nl == nullptr) {
+          if (len_ - pos_ > kMaxLookAhead) {
+            phase_ = Phase::kSuffix;
+            continue;
+          }
+          if (complete_) {
+            line_ = len_;  // a last line without a line feed ends nothing
+            continue;
+          }
+          scanned_ = len_;
+          return Step::kNeedMore;
+        }
+        end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
       }
-      const void* nl = memchr(text_ + line_, '\n', len_ - line_);
-      if (nl == nullptr) {
-        if (phase_ == Phase::kParts && len_ - pos_ > kMaxLookAhead) {
-          phase_ = Phase::kSuffix;
-          continue;
-        }
-        if (complete_) {
-          line_ = len_;  // a last line without a line feed ends nothing
-          continue;
-        }
-        if (phase_ == Phase::kPrefix && pos_ < line_) {
-          out.push_back({TokenType::Text, base + pos_, line_ - pos_});
-          pos_ = line_;
-          return Step::kProgress;
-        }
-        return Step::kNeedMore;
-      }
-      const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - text_) + 1;
       const std::string_view line(text_ + line_, end - line_);
-      if (line != line_a_ && line != line_b_) {
+      const bool boundary = !mid_line_ && (line == line_a_ || line == line_b_);
+      mid_line_ = false;
+      if (!boundary) {
         line_ = end;
-        if (phase_ == Phase::kParts && line_ - pos_ > kMaxLookAhead) phase_ = Phase::kSuffix;
+        if (phase_ == Phase::kPrefix) {
+          out.push_back({TokenType::Text, base + pos_, end - pos_});
+          pos_ = end;
+          return Step::kProgress;
+        }
+        if (line_ - pos_ > kMaxLookAhead) phase_ = Phase::kSuffix;
         continue;
       }
       const size_t at = line_;
@@ -152,6 +194,7 @@ class Multipart final : public StreamLexer {
   void Rebase(size_t n) override {
     pos_ -= n;
     line_ -= n;
+    scanned_ = scanned_ > n ? scanned_ - n : 0;
   }
 
  private:
@@ -179,8 +222,10 @@ class Multipart final : public StreamLexer {
   const char* text_ = nullptr;
   size_t len_ = 0;
   bool complete_ = false;
-  size_t pos_ = 0;   // the first byte without a token: the current part's start
-  size_t line_ = 0;  // the next line to look at
+  size_t pos_ = 0;         // the first byte without a token: the current part's start
+  size_t line_ = 0;        // the next line to look at
+  bool mid_line_ = false;  // line_ is inside a line given in pieces
+  size_t scanned_ = 0;     // no line feed from line_ up to here
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "syntax/lexers/tnt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,7 @@ class Tnt final : public StreamLexer {
     over_ = !complete_ && len_ - pos_ >= kMaxLookAhead;
     end_ = pos_;
     cur_.clear();
+    const bool statement = started_;
     try {
       if (!started_) {
         end_ = Whitespace(0, false);
@@ -81,7 +83,7 @@ class Tnt final : public StreamLexer {
     }
     // A turn that took nothing (the tokeniser would repeat it) gives its
     // first character as Text and goes on after it.
-    if (started_ && end_ <= pos_ && pos_ < len_) end_ = Next(pos_);
+    if (statement && end_ <= pos_ && pos_ < len_) end_ = Next(pos_);
     const size_t stop = std::min(end_, Len());
     for (const Span& s : cur_) {
       if (s.start < emitted_ || s.len == 0) continue;  // given already
@@ -119,14 +121,33 @@ class Tnt final : public StreamLexer {
   void Add(size_t start, TokenType t, size_t end) {
     if (end > start) cur_.push_back({t, start, end - start});
   }
-  // Pattern p of state 0 at i: its end and group offsets, or false.
+  // Pattern p of state 0 at i: its end and group offsets, or false. No
+  // pattern takes a line feed, so it sees the rest of the line, as far as
+  // that is valid UTF-8.
   bool Match(size_t p, size_t i, PCRE2_SIZE*& ov) {
-    const bool open = !complete_ && !over_;
-    const int rc = pcre2_match(patterns_->at(p), reinterpret_cast<PCRE2_SPTR>(text_), Len(), i,
-                               open ? PCRE2_PARTIAL_HARD : 0, md_, MatchContext());
+    const size_t len = Len();
+    const void* nl = i < len ? memchr(text_ + i, '\n', len - i) : nullptr;
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_) : len;
+    bool open = nl == nullptr && !complete_ && !over_;
+    for (size_t at = i; at < end;) {
+      const size_t n = CharLength(text_ + at, end - at, !open);
+      if (n == 0) break;  // a character cut by the window's end
+      if (n == 1 && static_cast<unsigned char>(text_[at]) >= 0x80) {
+        end = at;
+        open = false;
+        break;
+      }
+      at += n;
+    }
+    const int rc =
+        pcre2_match(patterns_->at(p), reinterpret_cast<PCRE2_SPTR>(text_ + i), end - i, 0,
+                    PCRE2_NO_UTF_CHECK | (open ? PCRE2_PARTIAL_HARD : 0), md_, MatchContext());
     if (rc == PCRE2_ERROR_PARTIAL) throw PastTheWindow{};
     if (rc < 0) return false;
     ov = pcre2_get_ovector_pointer(md_);
+    for (int k = 0; k < 2 * rc; ++k) {
+      if (ov[k] != PCRE2_UNSET) ov[k] += i;
+    }
     return true;
   }
 
