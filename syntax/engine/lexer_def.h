@@ -118,6 +118,12 @@ enum class LexerKind : uint8_t {
   kYaml,          // the tables, with the indentation context of YAML's callbacks
   kShellSession,  // prompt lines (state 0: the prompt, 1: a virtualenv prefix,
                   // 2: named after the continuation prompt) lexed by `root`
+  // Hand-written tokenisers and template roots (lexers/hand_written.h,
+  // lexers/splice.h):
+  kErb,       // ERB's tags, the code between them lexed by `root` (Ruby)
+  kDelphi,    // Delphi's scanner, its word sets as retypes
+  kLiterate,  // literate code: `language` lexes the code, `root` (TeX) the
+              // LaTeX around it
 };
 
 // A token type retyped when its text is one of a set of words.

@@ -762,7 +762,9 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
   }
   const size_t n = CharLength(text_ + pos_, len_ - pos_, complete_);
   if (n == 0) return Step::kNeedMore;
+  const size_t first = out.size();
   Emit(out, TokenType::Error, pos_, n, base);
+  if (def_->kind == LexerKind::kRetype) Retype(out, first, base);
   pos_ += n;
   return Step::kProgress;
 }

@@ -35,6 +35,7 @@ from pygments.regexopt import regex_opt
 
 import extra_names
 import fast_schema
+import hand_written
 import our_lexers
 import pygments_version
 
@@ -828,6 +829,7 @@ def build(key, cls, pcre):
             raise Unsupported('delegates on a token type other than Other')
         t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
+        hand_written.note_used(type(inst.root_lexer), type(inst.language_lexer))
         t.uses.update(t.delegate)
         # The tables of a delegating lexer are a single empty root state.
         t.states = [('root', [])]
@@ -872,6 +874,8 @@ def build(key, cls, pcre):
         t.rules = [(p.encode(), 0, aid, 0, 0, fast_rule(p, 0, p.encode(), 0, pcre))
                    for p in ('.+', '\\n')]
         return t
+    if hand_written.build(key, cls, t, token_value, lambda k, c: build(k, c, pcre)):
+        return t
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:
@@ -914,6 +918,7 @@ def build(key, cls, pcre):
             else:
                 ref = other.__name__
                 t.uses.add(ref)
+                hand_written.note_used(other)
             first = len(t.ops)
             count = 0
             if stack:
@@ -1149,7 +1154,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
                                              'words_len': len(blob)}))
     kind = {'table': 'kTable', 'retype': 'kRetype', 'lua': 'kLuaNames', 'json': 'kJson',
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
-            'shellsession': 'kShellSession'}[t.kind]
+            'shellsession': 'kShellSession',
+            # hand-written tokenisers and template roots
+            'erb': 'kErb', 'delphi': 'kDelphi', 'literate': 'kLiterate'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
@@ -1210,6 +1217,22 @@ def main():
             left_out[key] = str(e)
         except Exception as e:  # a Pygments class we do not understand
             left_out[key] = 'cannot be read: %s: %s' % (type(e).__name__, e)
+    # The classes that lexers hand text to though Pygments registers none
+    # of them, built for those lexers alone.
+    unregistered = {}
+    while True:
+        more = hand_written.unregistered(built, set(built) | set(left_out))
+        if not more:
+            break
+        for key, cls in more.items():
+            unregistered[key] = cls
+            try:
+                built[key] = build(key, cls, pcre)
+                hand_written.unreachable(built[key])
+            except Unsupported as e:
+                left_out[key] = str(e)
+            except Exception as e:  # a Pygments class we do not understand
+                left_out[key] = 'cannot be read: %s: %s' % (type(e).__name__, e)
     # A lexer that hands text to one left out is left out too.
     changed = True
     while changed:
@@ -1222,10 +1245,11 @@ def main():
                     changed = True
                     break
     shipped = [k for k in PREFERRED if k in built] + \
-        [k for k in order if k in built and k not in PREFERRED]
+        [k for k in order + list(unregistered) if k in built and k not in PREFERRED]
     # Our names for Pygments' lexers, and our lexers' own, checked against
     # the selection that Pygments' patterns make, left-out lexers included.
     classes = dict(lexer_classes())
+    classes.update(unregistered)
     ours = {cls.__name__ for cls in our_lexers.LEXERS}
     registry = [(k, [] if k in ours else list(classes[k].filenames),
                  list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
@@ -1334,11 +1358,19 @@ void MakeShippedDef(size_t i, LexerDef& d) {
                                           '#include "syntax/engine/lexer_def.h"\n'
                                           '#include "syntax/tables/shipped.h"'))
     report = ['Pygments %s: %d lexers and %d of ours, %d shipped, %d left out\n' %
-              (pygments.__version__, len(order) - len(ours), len(ours), len(shipped),
-               len(left_out))]
+              (pygments.__version__, len(order) - len(ours), len(ours),
+               len([k for k in shipped if k not in unregistered]),
+               len([k for k in order if k in left_out]))]
+    if unregistered:
+        report.append('and %d classes that Pygments does not register, built for the lexers '
+                      'that hand them text: %d of them left out\n' %
+                      (len(unregistered), len([k for k in unregistered if k in left_out])))
     for key in order:
         if key in left_out:
             report.append('%s (%s): %s\n' % (key, classes[key].name, left_out[key]))
+    for key in unregistered:
+        if key in left_out:
+            report.append('%s (not registered): %s\n' % (key, left_out[key]))
     write_if_changed(os.path.join(outdir, 'left_out.txt'), ''.join(report))
 
 

@@ -1,6 +1,7 @@
 #include "syntax/lexers/any_lexer.h"
 
 #include "syntax/engine/machine.h"
+#include "syntax/lexers/hand_written.h"
 #include "syntax/lexers/json_lexer.h"
 #include "syntax/lexers/splice.h"
 
@@ -9,7 +10,9 @@ namespace {
 
 bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
-         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession;
+         def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
+         def->kind != LexerKind::kErb && def->kind != LexerKind::kDelphi &&
+         def->kind != LexerKind::kLiterate;
 }
 
 class Any final : public Nest {
@@ -25,6 +28,12 @@ class Any final : public Nest {
         return NewMakefileLexer(def, *this, depth);
       case LexerKind::kShellSession:
         return NewShellSessionLexer(def, *this, depth);
+      case LexerKind::kErb:
+        return NewErbLexer(def, *this, depth);
+      case LexerKind::kDelphi:
+        return NewDelphiLexer(def, *this, depth);
+      case LexerKind::kLiterate:
+        return NewLiterateLexer(def, *this, depth);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);
