@@ -124,6 +124,7 @@ enum class LexerKind : uint8_t {
   kDelphi,    // Delphi's scanner, its word sets as retypes
   kLiterate,  // literate code: `language` lexes the code, `root` (TeX) the
               // LaTeX around it
+  kRobotFramework,  // Robot Framework's rows and cells
 };
 
 // A token type retyped when its text is one of a set of words.

@@ -1156,7 +1156,8 @@ def emit_lexer(t, shard, lexer_index, state_index):
             'delegating': 'kDelegating', 'makefile': 'kMakefile', 'yaml': 'kYaml',
             'shellsession': 'kShellSession',
             # hand-written tokenisers and template roots
-            'erb': 'kErb', 'delphi': 'kDelphi', 'literate': 'kLiterate'}[t.kind]
+            'erb': 'kErb', 'delphi': 'kDelphi', 'literate': 'kLiterate',
+            'robotframework': 'kRobotFramework'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

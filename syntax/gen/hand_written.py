@@ -3,7 +3,8 @@ our own (syntax/lexers/), and of the classes that shipped lexers hand text
 to without Pygments registering them.
 
 build() answers for a class whose Python code is one of ours: ERB, Delphi
-and Portugol, the literate lexers, plain output and Cheetah's Python; the
+and Portugol, the literate lexers, Robot Framework, plain output and
+Cheetah's Python; the
 generator calls it before it refuses a class that is not a RegexLexer.
 What our code needs from the class travels in the tables: the lexer it
 hands text to as `delegate`, word sets as retypes, flags as state names.
@@ -75,6 +76,11 @@ def build(key, cls, t, token_value, build_other):
         if style not in (None, 'latex'):
             raise ValueError('literate style %r' % style)
         t.states = [('root', [])] + ([('latex', [])] if style == 'latex' else [])
+        return True
+    from pygments.lexers.robotframework import RobotFrameworkLexer
+    if owner is RobotFrameworkLexer:
+        t.kind = 'robotframework'
+        t.states = [('root', [])]
         return True
     if owner is OutputLexer:
         # One Generic.Output token over the text: the same bytes, line by line.

@@ -12,7 +12,7 @@ bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
          def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
          def->kind != LexerKind::kErb && def->kind != LexerKind::kDelphi &&
-         def->kind != LexerKind::kLiterate;
+         def->kind != LexerKind::kLiterate && def->kind != LexerKind::kRobotFramework;
 }
 
 class Any final : public Nest {
@@ -34,6 +34,8 @@ class Any final : public Nest {
         return NewDelphiLexer(def, *this, depth);
       case LexerKind::kLiterate:
         return NewLiterateLexer(def, *this, depth);
+      case LexerKind::kRobotFramework:
+        return NewRobotFrameworkLexer(def, *this, depth);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

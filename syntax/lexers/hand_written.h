@@ -1,5 +1,6 @@
 // Pygments' hand-written tokenisers that are not built on another lexer's
-// joined text: ERB's tags around Ruby, and Delphi's scanner. Each runs over a
+// joined text: ERB's tags around Ruby, Delphi's scanner and Robot
+// Framework's rows. Each runs over a
 // text still being read and gives its tokens as soon as what follows cannot
 // change them.
 //
@@ -30,5 +31,14 @@ std::unique_ptr<StreamLexer> NewErbLexer(const LexerDef* def, const Nest& nest, 
 // of syntax/gen/hand_written.py's DELPHI_SETS. A comment or string whose
 // end is not within kMaxLookAhead is lexed as if it had none.
 std::unique_ptr<StreamLexer> NewDelphiLexer(const LexerDef* def, const Nest& nest, int depth);
+
+// Robot Framework: each row (up to any of Python's line breaks; a row
+// longer than kMaxLookAhead ends there) split into cells at two or more
+// spaces or at pipes, the cells typed by the table that the last heading
+// began (settings, variables, test cases, keywords) as Pygments' cell
+// tokenisers do, and the variables in them (${name}, @{list}[i]) split out.
+// Tabs are kept as they are (Pygments' get_tokens expands them first).
+std::unique_ptr<StreamLexer> NewRobotFrameworkLexer(const LexerDef* def, const Nest& nest,
+                                                    int depth);
 
 }  // namespace murvex::syntax
