@@ -186,6 +186,13 @@ enum class LexerKind : uint8_t {
   // Typographic Number Theory's tokeniser (lexers/tnt.h), the patterns of
   // rule names, line numbers and comments the rules of state 0.
   kTnt,
+  // Hand-written tokenisers and template roots (lexers/hand_written.h,
+  // lexers/splice.h):
+  kErb,       // ERB's tags, the code between them lexed by `root` (Ruby)
+  kDelphi,    // Delphi's scanner, its word sets as retypes
+  kLiterate,  // literate code: `language` lexes the code, `root` (TeX) the
+              // LaTeX around it
+  kRobotFramework,  // Robot Framework's rows and cells
 };
 
 // How a retype compares a token's text with its words.

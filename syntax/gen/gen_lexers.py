@@ -37,6 +37,7 @@ import context_callbacks
 import consoles
 import extra_names
 import fast_schema
+import hand_written
 import more_callbacks
 import our_lexers
 import pygments_version
@@ -863,6 +864,7 @@ def build(key, cls, pcre):
         inst = cls()
         t.kind = 'delegating'
         t.delegate = (type(inst.root_lexer).__name__, type(inst.language_lexer).__name__)
+        hand_written.note_used(type(inst.root_lexer), type(inst.language_lexer))
         t.uses.update(t.delegate)
         # The states the language lexer starts in, as the options that the
         # delegating lexer gives it choose them.
@@ -921,6 +923,8 @@ def build(key, cls, pcre):
     own = more_callbacks.own_tokeniser(key, cls, pcre, sys.modules[__name__])
     if own is not None:
         return own
+    if hand_written.build(key, cls, t, token_value, lambda k, c: build(k, c, pcre)):
+        return t
     if not issubclass(cls, plexer.RegexLexer):
         raise Unsupported('a hand-written tokeniser (%s)' % cls.__mro__[1].__name__)
     if overrides(cls, 'get_tokens') is not None:
@@ -963,6 +967,7 @@ def build(key, cls, pcre):
             else:
                 ref = other.__name__
                 t.uses.add(ref)
+                hand_written.note_used(other)
             first = len(t.ops)
             count = 0
             if stack:
@@ -1226,7 +1231,10 @@ def emit_lexer(t, shard, lexer_index, state_index):
             # C-family and name-retyping lexers.
             'tads3': 'kTads3', 'inform6': 'kInform6', 'modula2': 'kModula2',
             # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
-            'tnt': 'kTnt'}[t.kind]
+            'tnt': 'kTnt',
+            # hand-written tokenisers and template roots
+            'erb': 'kErb', 'delphi': 'kDelphi', 'literate': 'kLiterate',
+            'robotframework': 'kRobotFramework'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
@@ -1287,6 +1295,22 @@ def main():
             left_out[key] = str(e)
         except Exception as e:  # a Pygments class we do not understand
             left_out[key] = 'cannot be read: %s: %s' % (type(e).__name__, e)
+    # The classes that lexers hand text to though Pygments registers none
+    # of them, built for those lexers alone.
+    unregistered = {}
+    while True:
+        more = hand_written.unregistered(built, set(built) | set(left_out))
+        if not more:
+            break
+        for key, cls in more.items():
+            unregistered[key] = cls
+            try:
+                built[key] = build(key, cls, pcre)
+                hand_written.unreachable(built[key])
+            except Unsupported as e:
+                left_out[key] = str(e)
+            except Exception as e:  # a Pygments class we do not understand
+                left_out[key] = 'cannot be read: %s: %s' % (type(e).__name__, e)
     # A lexer that hands text to one left out is left out too.
     changed = True
     while changed:
@@ -1299,10 +1323,11 @@ def main():
                     changed = True
                     break
     shipped = [k for k in PREFERRED if k in built] + \
-        [k for k in order if k in built and k not in PREFERRED]
+        [k for k in order + list(unregistered) if k in built and k not in PREFERRED]
     # Our names for Pygments' lexers, and our lexers' own, checked against
     # the selection that Pygments' patterns make, left-out lexers included.
     classes = dict(lexer_classes())
+    classes.update(unregistered)
     ours = {cls.__name__ for cls in our_lexers.LEXERS + consoles.HELPERS}
     registry = [(k, [] if k in ours else list(classes[k].filenames),
                  list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
@@ -1415,11 +1440,19 @@ void MakeShippedDef(size_t i, LexerDef& d) {
                                           '#include "syntax/engine/lexer_def.h"\n'
                                           '#include "syntax/tables/shipped.h"'))
     report = ['Pygments %s: %d lexers and %d of ours, %d shipped, %d left out\n' %
-              (pygments.__version__, len(order) - len(ours), len(ours), len(shipped),
-               len(left_out))]
+              (pygments.__version__, len(order) - len(ours), len(ours),
+               len([k for k in shipped if k not in unregistered]),
+               len([k for k in order if k in left_out]))]
+    if unregistered:
+        report.append('and %d classes that Pygments does not register, built for the lexers '
+                      'that hand them text: %d of them left out\n' %
+                      (len(unregistered), len([k for k in unregistered if k in left_out])))
     for key in order:
         if key in left_out:
             report.append('%s (%s): %s\n' % (key, classes[key].name, left_out[key]))
+    for key in unregistered:
+        if key in left_out:
+            report.append('%s (not registered): %s\n' % (key, left_out[key]))
     write_if_changed(os.path.join(outdir, 'left_out.txt'), ''.join(report))
 
 

@@ -1,6 +1,7 @@
 #include "syntax/lexers/any_lexer.h"
 
 #include "syntax/engine/machine.h"
+#include "syntax/lexers/hand_written.h"
 #include "syntax/lexers/json_lexer.h"
 #include "syntax/lexers/shen_lexer.h"
 #include "syntax/lexers/splice.h"
@@ -13,7 +14,9 @@ bool OfTheMachine(const LexerDef* def) {
   return def->kind != LexerKind::kJson && def->kind != LexerKind::kDelegating &&
          def->kind != LexerKind::kMakefile && def->kind != LexerKind::kShellSession &&
          def->kind != LexerKind::kShen && def->kind != LexerKind::kConsole &&
-         def->kind != LexerKind::kTnt;
+         def->kind != LexerKind::kTnt && def->kind != LexerKind::kErb &&
+         def->kind != LexerKind::kDelphi && def->kind != LexerKind::kLiterate &&
+         def->kind != LexerKind::kRobotFramework;
 }
 
 class Any final : public Nest {
@@ -35,6 +38,14 @@ class Any final : public Nest {
         return NewConsoleLexer(def, *this, depth);
       case LexerKind::kTnt:
         return NewTntLexer(def);
+      case LexerKind::kErb:
+        return NewErbLexer(def, *this, depth);
+      case LexerKind::kDelphi:
+        return NewDelphiLexer(def, *this, depth);
+      case LexerKind::kLiterate:
+        return NewLiterateLexer(def, *this, depth);
+      case LexerKind::kRobotFramework:
+        return NewRobotFrameworkLexer(def, *this, depth);
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

@@ -8,6 +8,7 @@
 
 #include "syntax/engine/machine.h"
 #include "syntax/engine/runtime.h"
+#include "syntax/lexers/python_space.h"
 #include "syntax/lexers/strip.h"
 #include "syntax/tables/registry.h"
 
@@ -538,6 +539,96 @@ class Console final : public Splicer {
   bool region_open_ = false;
   size_t region_start_ = 0, region_end_ = 0;
   const ActionDef* region_ = nullptr;
+// Literate code (hand-written tokenisers): the code lines, joined, lexed by
+// the language's lexer; Bird-style ">" prefixes and the lines around them,
+// or the LaTeX around \begin{code} ... \end{code}, our own.
+class Literate final : public Splicer {
+ public:
+  Literate(const LexerDef* def, const Nest& nest, int depth)
+      : Splicer(ShippedDef(def->language_lexer), nest, depth),
+        tex_(ShippedDef(def->root_lexer)),
+        style_(def->states_count > 1 ? Style::kLatex : Style::kUndecided) {}
+
+ private:
+  enum class Style { kUndecided, kBird, kLatex };
+
+  Result<Step> Take() override {
+    if (style_ == Style::kUndecided) {
+      // LaTeX when the first character past whitespace is "\" or "%" (or
+      // there is none), else Bird; a text that is only whitespace as far
+      // as the look-ahead goes is Bird.
+      size_t at = line_ - origin_;
+      while (at < len_ && at - (line_ - origin_) < kMaxLookAhead) {
+        const size_t n = PythonSpaceAt(text_ + at, len_ - at);
+        if (n == 0) break;
+        at += n;
+      }
+      if (at == len_ && !complete_ && at - (line_ - origin_) < kMaxLookAhead) {
+        return Step::kNeedMore;
+      }
+      const bool latex = at == len_ ? complete_ : text_[at] == '\\' || text_[at] == '%';
+      style_ = latex ? Style::kLatex : Style::kBird;
+    }
+    size_t end;
+    if (const Step step = NextLine(end); step != Step::kProgress) {
+      if (step == Step::kEnd && style_ == Style::kLatex) {
+        if (Status s = FlushLatex(line_); !s.ok()) return s;
+      }
+      return step;
+    }
+    const std::string_view line(At(line_), end - line_);
+    if (style_ == Style::kBird) {
+      if (line.starts_with('>')) {
+        const size_t prefix = std::min(line.find_first_not_of(" \t", 1), line.size());
+        Own(TokenType::CommentSpecial, line_, prefix);
+        Hand(line_ + prefix, line.size() - prefix);
+      } else {
+        Own(TokenType::Text, line_, line.size());
+      }
+    } else if (in_code_ && !Starts(line, "\\end{code}")) {
+      Hand(line_, line.size());
+    } else {
+      if (in_code_) {
+        in_code_ = false;
+        latex_ = line_;
+      } else if (Starts(line, "\\begin{code}")) {
+        in_code_ = true;
+        if (Status s = FlushLatex(end); !s.ok()) return s;
+      } else if (end - latex_ > kMaxLookAhead) {
+        // LaTeX that runs on is lexed in pieces of the look-ahead's length.
+        if (Status s = FlushLatex(line_); !s.ok()) return s;
+      }
+    }
+    line_ = end;
+    return Step::kProgress;
+  }
+  size_t TakePos() const override { return style_ == Style::kLatex && !in_code_ ? latex_ : line_; }
+
+  // Whether line, less Python's whitespace before it, starts with word.
+  bool Starts(std::string_view line, std::string_view word) const {
+    size_t at = 0;
+    while (size_t n = PythonSpaceAt(line.data() + at, line.size() - at)) at += n;
+    return line.substr(at).starts_with(word);
+  }
+  // The LaTeX from latex_ to end, lexed by TeX as one text.
+  Status FlushLatex(size_t end) {
+    spans_.clear();
+    if (end > latex_) {
+      if (Status s = nest_.LexText(tex_, nullptr, 0, At(latex_), end - latex_, spans_, latex_,
+                                   depth_ + 1);
+          !s.ok()) {
+        return s;
+      }
+    }
+    for (const Span& sp : spans_) Own(sp.type, sp.start, sp.len);
+    latex_ = end;
+    return Status::Ok();
+  }
+
+  const LexerDef* tex_;
+  Style style_;
+  bool in_code_ = false;
+  size_t latex_ = 0;  // where the LaTeX not yet lexed starts
   std::vector<Span> spans_;
 };
 
@@ -558,6 +649,10 @@ std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nes
 
 std::unique_ptr<StreamLexer> NewConsoleLexer(const LexerDef* def, const Nest& nest, int depth) {
   return std::make_unique<Console>(def, nest, depth);
+}
+
+std::unique_ptr<StreamLexer> NewLiterateLexer(const LexerDef* def, const Nest& nest, int depth) {
+  return std::make_unique<Literate>(def, nest, depth);
 }
 
 }  // namespace murvex::syntax

@@ -38,5 +38,15 @@ std::unique_ptr<StreamLexer> NewShellSessionLexer(const LexerDef* def, const Nes
 // output as tokens of their own, the code of consecutive prompt lines lexed
 // as one text by `root`, tracebacks and the like each lexed alone.
 std::unique_ptr<StreamLexer> NewConsoleLexer(const LexerDef* def, const Nest& nest, int depth);
+// Literate code: Bird-style (code lines after ">") or, when the text's first
+// character past whitespace is "\\" or "%" or the tables have a state
+// "latex", LaTeX-style (code between \\begin{code} and \\end{code} lines).
+// The code, joined, is lexed by `language_lexer`; the ">" and its blanks are
+// CommentSpecial and other lines Text, or the LaTeX from the end of one
+// block of code through the \\begin{code} line of the next is lexed by
+// `root_lexer` (TeX) as one text, in pieces of kMaxLookAhead when longer.
+// The whitespace that decides the style is looked through for at most
+// kMaxLookAhead bytes (Bird-style past that).
+std::unique_ptr<StreamLexer> NewLiterateLexer(const LexerDef* def, const Nest& nest, int depth);
 
 }  // namespace murvex::syntax
