@@ -539,6 +539,9 @@ class Console final : public Splicer {
   bool region_open_ = false;
   size_t region_start_ = 0, region_end_ = 0;
   const ActionDef* region_ = nullptr;
+  std::vector<Span> spans_;
+};
+
 // Literate code (hand-written tokenisers): the code lines, joined, lexed by
 // the language's lexer; Bird-style ">" prefixes and the lines around them,
 // or the LaTeX around \begin{code} ... \end{code}, our own.
