@@ -268,10 +268,6 @@ class PostgresConsoleLines(RegexLexer):
     tokens = _psql()
 
 
-# Lexers that no other lexer than ours names: their tables ship beside
-# Pygments' registered ones, for the console lexers to hand text to.
-HELPERS = [sql.PsqlRegexLexer]
-
 # The console lexers by class name: their lines, the lexer of their code,
 # and the states that end the code before them, if any.
 LINES = {

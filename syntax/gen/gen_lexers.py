@@ -314,9 +314,8 @@ def lexer_classes():
     for key, entry in _mapping.LEXERS.items():
         module = importlib.import_module(entry[0])
         yield key, getattr(module, key)
-    for cls in our_lexers.LEXERS + consoles.HELPERS:
+    for cls in our_lexers.LEXERS:
         yield cls.__name__, cls
-    yield from more_callbacks.hidden_classes()
 
 
 def overrides(cls, name):
@@ -1328,7 +1327,7 @@ def main():
     # the selection that Pygments' patterns make, left-out lexers included.
     classes = dict(lexer_classes())
     classes.update(unregistered)
-    ours = {cls.__name__ for cls in our_lexers.LEXERS + consoles.HELPERS}
+    ours = {cls.__name__ for cls in our_lexers.LEXERS}
     registry = [(k, [] if k in ours else list(classes[k].filenames),
                  list(classes[k].alias_filenames), LexerTables(k, classes[k]).priority)
                 for k in shipped + [k for k in order if k not in built]]

@@ -29,9 +29,7 @@ import os
 import re
 import textwrap
 
-import pygments.lexer as plexer
 from pygments.lexers import _mapping
-from pygments.lexers.email import EmailHeaderLexer
 from pygments.token import Comment, Literal, Name, Operator, Text, _TokenType
 
 # Callback (syntax/engine/lexer_def.h) of each Python callback carried as our
@@ -111,13 +109,6 @@ def own_tokeniser(key, cls, pcre, g):
         t.rules.append((pat, opts, aid, 0, 0, None))
     t.states = [('root', [0, 1, 2])]
     return t
-
-
-def hidden_classes():
-    """Lexers that a shipped lexer hands text to but that Pygments does not
-    register: (key, class), named for our tables."""
-    yield 'EmailHeaderLexer', type('EmailHeaderLexer', (EmailHeaderLexer,),
-                                   {'name': 'E-mail header', '__module__': __name__})
 
 
 def rest_pattern(action, pattern):

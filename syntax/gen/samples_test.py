@@ -5,7 +5,8 @@ Usage: samples_test.py LEX_TOKENS [--missing]
 
 Every file of syntax/samples/ is named after the lexer class it is a sample
 for, <ClassName>.txt: a class the generator reads (a Pygments lexer, one of
-ours of syntax/gen/our_lexers.py, or one that a console hands text to).
+ours of syntax/gen/our_lexers.py, or one that Pygments registers none of
+and that a shipped lexer hands text to).
 The engine lexes it with the lexer of that
 class's name (`LEX_TOKENS FILE NAME`) and Pygments with the class itself, and
 every byte must get the same token type from both. A file whose name names
@@ -28,6 +29,7 @@ SAMPLES = os.path.join(ROOT, 'syntax', 'samples')
 sys.path.insert(0, HERE)
 import gen_lexers  # noqa: E402
 import our_lexers  # noqa: E402
+from pygments.lexer import Lexer  # noqa: E402
 from pygments.lexers import _mapping  # noqa: E402
 
 fidelity = importlib.machinery.SourceFileLoader(
@@ -35,12 +37,17 @@ fidelity = importlib.machinery.SourceFileLoader(
 
 
 def lexer_class(class_name):
-    """The class of that name among those the generator reads (Pygments'
-    registered lexers, ours, and the unregistered ones that shipped lexers
-    hand text to), or None."""
+    """The class of that name among those the generator reads: Pygments'
+    registered lexers and ours, or a class of a Pygments lexer module that
+    Pygments registers none of (those that shipped lexers hand text to), or
+    None."""
     global CLASSES
     if CLASSES is None:
         CLASSES = dict(gen_lexers.lexer_classes())
+        for module in sorted({entry[0] for entry in _mapping.LEXERS.values()}):
+            for name, value in vars(importlib.import_module(module)).items():
+                if isinstance(value, type) and issubclass(value, Lexer):
+                    CLASSES.setdefault(name, value)
     return CLASSES.get(class_name)
 
 
@@ -53,8 +60,11 @@ def check(tool, shipped, file_name):
     cls = lexer_class(class_name) if ext == '.txt' else None
     if cls is None:
         return 'names no lexer class that the generator reads (<ClassName>.txt)'
-    if cls.name not in shipped:
-        return '%s (%s) is not shipped' % (class_name, cls.name)
+    # A class that no name selects ships under its class name when it has
+    # no name of its own.
+    name = cls.name or class_name
+    if name not in shipped:
+        return '%s (%s) is not shipped' % (class_name, name)
     path = os.path.join(SAMPLES, file_name)
     data = open(path, 'rb').read()
     try:
@@ -62,7 +72,7 @@ def check(tool, shipped, file_name):
     except UnicodeDecodeError as e:
         return 'not UTF-8: %s' % e
     try:
-        ours = fidelity.murvex_types(tool, cls.name, path, len(data))
+        ours = fidelity.murvex_types(tool, name, path, len(data))
     except (RuntimeError, subprocess.TimeoutExpired) as e:
         return 'murvex: %s' % e
     return fidelity.first_difference(data, ours, fidelity.lexer_types(cls(), text))
