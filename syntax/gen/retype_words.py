@@ -22,7 +22,9 @@ How a text is compared (RetypeMode in syntax/engine/lexer_def.h):
 
 from pygments.lexers import lilypond
 from pygments.lexers import lisp
-from pygments.token import Keyword, Name, Operator, Text, Token, _TokenType
+from pygments.token import Keyword, Name, Operator, Text, Token
+
+import word_retypes
 
 N, V, F = Name, Name.Variable, Name.Function
 
@@ -110,22 +112,6 @@ class Unknown(Exception):
     """A class whose words the engine cannot compare as Pygments does."""
 
 
-def table_types(inst):
-    """Every token type that the lexer's tables give, bygroups included."""
-    out = set()
-
-    def visit(action):
-        if type(action) is _TokenType:
-            out.add(action)
-        elif getattr(action, '__qualname__', '') == 'bygroups.<locals>.callback':
-            for a in action.__closure__[0].cell_contents:
-                visit(a)
-    for rules in inst._tokens.values():
-        for _, action, _ in rules:
-            visit(action)
-    return out
-
-
 _private = {}
 
 
@@ -138,7 +124,7 @@ def private_types(cls, token_value):
     if cls in _private:
         return _private[cls]
     froms = {f for fs, _, _, _ in RETYPES[owner] for f in fs}
-    types = table_types(cls())
+    types = word_retypes.table_tokens(cls)
     out = {}
     for f in sorted(froms):
         if any(t is not f and token_value(t) == token_value(f) for t in types | froms):

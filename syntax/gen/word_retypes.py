@@ -255,7 +255,7 @@ def read_retypes(owner, inst):
     return _Reader(owner, owner.__dict__['get_tokens_unprocessed'], inst).read()
 
 
-def _table_tokens(cls):
+def table_tokens(cls):
     """The token types that cls's rules give directly or by groups."""
     out = set()
 
@@ -403,7 +403,7 @@ def retype_kind(cls, owner, kind_of, token_value, unsupported):
     kind, below = ('table', []) if base is None else kind_of(base)
     if kind not in ('table', 'retype', 'lua', 'json'):
         raise unsupported('retypes the tokens of a lexer of kind %s' % kind)
-    given = set() if kind == 'json' else _table_tokens(cls)
+    given = set() if kind == 'json' else table_tokens(cls)
     # Rows of the base's own code that name no layer are its layer 0.
     out = [full_row(r) for r in below]
     layer = 1 + max((r[3] for r in out), default=-1)
