@@ -36,6 +36,8 @@ enum class Callback : int16_t {
   kRubyHeredoc,
   kMarkdownCodeBlock,
   kRstSourceCode,
+  // Hand-written tokenisers and template roots.
+  kSlashRightAngleBracket,
 };
 
 struct ActionDef {

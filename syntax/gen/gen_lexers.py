@@ -367,6 +367,8 @@ CALLBACKS = {
     'RubyLexer.heredoc_callback': 'RubyHeredoc',
     'MarkdownLexer._handle_codeblock': 'MarkdownCodeBlock',
     'RstLexer._handle_sourcecode': 'RstSourceCode',
+    # hand-written tokenisers and template roots
+    'SlashLanguageLexer.right_angle_bracket': 'SlashRightAngleBracket',
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
