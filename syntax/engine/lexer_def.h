@@ -86,6 +86,8 @@ enum class Callback : int16_t {
   kCodeBlock,
   // Urbiscript's binary blob "\B(n)(" and n characters then ")" in a string.
   kUrbiBlob,
+  // Hand-written tokenisers and template roots.
+  kSlashRightAngleBracket,
 };
 
 struct ActionDef {

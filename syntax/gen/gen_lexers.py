@@ -399,6 +399,8 @@ CALLBACKS = {
     'SnowballLexer._stringescapes': 'SnowballStringEscapes',
     'SnowballLexer._string.<locals>.callback': 'SnowballString',
     # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
+    # hand-written tokenisers and template roots
+    'SlashLanguageLexer.right_angle_bracket': 'SlashRightAngleBracket',
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of

@@ -574,7 +574,8 @@ class Literate final : public Splicer {
     }
     size_t end;
     if (const Step step = NextLine(end); step != Step::kProgress) {
-      if (step == Step::kEnd && style_ == Style::kLatex) {
+      // The LaTeX after the last block of code (none while in one).
+      if (step == Step::kEnd && style_ == Style::kLatex && !in_code_) {
         if (Status s = FlushLatex(line_); !s.ok()) return s;
       }
       return step;
