@@ -398,7 +398,7 @@ CALLBACKS = {
     # C-family and name-retyping lexers.
     'SnowballLexer._stringescapes': 'SnowballStringEscapes',
     'SnowballLexer._string.<locals>.callback': 'SnowballString',
-    # Mail, HTTP, fixed-form Fortran, REBOL: more_callbacks.py.
+    # (Mail, HTTP, fixed-form Fortran and REBOL have theirs in more_callbacks.py.)
     # hand-written tokenisers and template roots
     'SlashLanguageLexer.right_angle_bracket': 'SlashRightAngleBracket',
 }
