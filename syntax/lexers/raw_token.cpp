@@ -84,7 +84,8 @@ size_t LiteralEnd(std::string_view s, size_t i) {
 }
 
 // Whether value is what Python's ast.literal_eval takes as a str: string
-// literals one after another, with spaces between them.
+// literals one after another, with spaces between them, and perhaps a
+// comment after them.
 bool IsStrLiteral(std::string_view value) {
   if (value.find('\0') != std::string_view::npos) return false;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f'; };
@@ -92,7 +93,7 @@ bool IsStrLiteral(std::string_view value) {
   bool any = false;
   for (;;) {
     while (i < value.size() && blank(value[i])) ++i;
-    if (i == value.size()) return any;
+    if (i == value.size() || (any && value[i] == '#')) return any;
     i = LiteralEnd(value, i);
     if (i == std::string_view::npos) return false;
     any = true;

@@ -13,8 +13,9 @@
 // Where it differs from Pygments beyond that: the blank lines at the start
 // and the end of the file, which Pygments drops, are Text; a value is
 // checked as one or more string literals (u, U, r or R prefixed, in single,
-// double or triple quotes, with their escapes) and nothing else Python's
-// literal_eval would take (parentheses, comments); \N{...} takes any name;
+// double or triple quotes, with their escapes, perhaps a comment after
+// them) and nothing else Python's literal_eval would take (parentheses
+// around them); \N{...} takes any name;
 // only ASCII whitespace is stripped. A line that runs kMaxLookAhead bytes
 // without a line feed is Error to its end.
 //
