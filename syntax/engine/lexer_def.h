@@ -86,8 +86,9 @@ enum class Callback : int16_t {
   kCodeBlock,
   // Urbiscript's binary blob "\B(n)(" and n characters then ")" in a string.
   kUrbiBlob,
-  // Hand-written tokenisers and template roots.
-  kSlashRightAngleBracket,
+  // Slash's closing brace: `token`, then the top state popped when the
+  // state under it is `first` (the end of an interpolation).
+  kPopAbove,
 };
 
 struct ActionDef {
@@ -195,6 +196,8 @@ enum class LexerKind : uint8_t {
   kLiterate,  // literate code: `language` lexes the code, `root` (TeX) the
               // LaTeX around it
   kRobotFramework,  // Robot Framework's rows and cells
+  // Raw token data (lexers/raw_token.h): each line the type it names.
+  kRawToken,
 };
 
 // How a retype compares a token's text with its words.

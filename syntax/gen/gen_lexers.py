@@ -39,6 +39,7 @@ import extra_names
 import fast_schema
 import hand_written
 import more_callbacks
+import last_lexers
 import our_lexers
 import pygments_version
 import retype_words
@@ -398,9 +399,8 @@ CALLBACKS = {
     # C-family and name-retyping lexers.
     'SnowballLexer._stringescapes': 'SnowballStringEscapes',
     'SnowballLexer._string.<locals>.callback': 'SnowballString',
-    # (Mail, HTTP, fixed-form Fortran and REBOL have theirs in more_callbacks.py.)
-    # hand-written tokenisers and template roots
-    'SlashLanguageLexer.right_angle_bracket': 'SlashRightAngleBracket',
+    # (Mail, HTTP, fixed-form Fortran and REBOL have theirs in
+    # more_callbacks.py, Slash its in last_lexers.py.)
 }
 
 # Ruby's callbacks that lex the inside of %r and %Q strings from a state of
@@ -905,6 +905,11 @@ def build(key, cls, pcre):
             pcre.check(pat, pcre_options(opts))
             t.rules.append((pat, opts, aid, 0, 0, None))
         return t
+    if key in last_lexers.LINE_LEXERS:
+        # Raw token data: last_lexers.py.
+        t.kind = last_lexers.LINE_LEXERS[key]
+        t.states = [('root', [])]
+        return t
     if key in OWN_LEXERS:
         t.kind, other = OWN_LEXERS[key]
         t.delegate = (other, other)
@@ -1007,6 +1012,10 @@ def build(key, cls, pcre):
         mapped = more_callbacks.action(t, qual, action, top, token_value)
         if mapped is not None:
             return mapped
+        # Slash's closing brace: last_lexers.py.
+        got = last_lexers.action(qual, action, index, token_value)
+        if got:
+            return got
         raise Unsupported('callback %s' % (qual or repr(action)))
 
     for sname in names:
@@ -1235,7 +1244,9 @@ def emit_lexer(t, shard, lexer_index, state_index):
             'tnt': 'kTnt',
             # hand-written tokenisers and template roots
             'erb': 'kErb', 'delphi': 'kDelphi', 'literate': 'kLiterate',
-            'robotframework': 'kRobotFramework'}[t.kind]
+            'robotframework': 'kRobotFramework',
+            # Raw token data: last_lexers.py.
+            'rawtoken': 'kRawToken'}[t.kind]
     root_lexer = language_lexer = -1
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]

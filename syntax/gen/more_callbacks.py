@@ -63,8 +63,6 @@ AS_BYGROUPS = {
 LEFT_OUT = {
     'NotmuchLexer': "guesses each message body's lexer from its text (guess_lexer), which "
                     "takes every lexer's analyse_text",
-    'RawTokenLexer': 'its tokens are the Python values that its lines spell, not spans of '
-                     'its text',
 }
 
 # Classes whose get_tokens_unprocessed only resets what a callback records.

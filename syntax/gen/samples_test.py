@@ -13,6 +13,13 @@ every byte must get the same token type from both. A file whose name names
 no class, or whose class the build does not ship, fails. Each failing sample
 is printed with its first difference.
 
+One class is compared otherwise: Raw token data, whose Pygments lexer
+yields the values its lines spell rather than spans of its text, while the
+engine gives each line's bytes the type that line names. Its sample must
+hold one token a line, without blank lines at its start or end (which
+Pygments drops), and Pygments' token types, in order, must equal the
+engine's line by line (LINE_PER_TOKEN).
+
 --missing reports instead the shipped lexers that have no sample, our own
 apart (our_lexers_test.py has samples of them), and exits 0.
 """
@@ -54,6 +61,25 @@ def lexer_class(class_name):
 CLASSES = None
 
 
+def line_per_token_types(lexer, text):
+    """Type value per byte of text's UTF-8 form: each line takes the type
+    of the Pygments token of the same rank; None when the numbers of lines
+    and tokens differ."""
+    tokens = list(lexer.get_tokens(text))
+    lines = text.encode('utf-8').splitlines(keepends=True)
+    if len(tokens) != len(lines):
+        return None
+    types = []
+    for line, (ttype, _) in zip(lines, tokens):
+        types.extend([gen_lexers.token_value(ttype)] * len(line))
+    return types
+
+
+# Classes whose Pygments tokens are not spans of their text, compared line
+# by line instead.
+LINE_PER_TOKEN = {'RawTokenLexer'}
+
+
 def check(tool, shipped, file_name):
     """What is wrong with the sample file_name, or None."""
     class_name, ext = os.path.splitext(file_name)
@@ -75,7 +101,14 @@ def check(tool, shipped, file_name):
         ours = fidelity.murvex_types(tool, name, path, len(data))
     except (RuntimeError, subprocess.TimeoutExpired) as e:
         return 'murvex: %s' % e
-    return fidelity.first_difference(data, ours, fidelity.lexer_types(cls(), text))
+    if class_name in LINE_PER_TOKEN:
+        theirs = line_per_token_types(cls(), text)
+        if theirs is None:
+            return 'Pygments gives %d tokens for its %d lines' % (
+                len(list(cls().get_tokens(text))), len(data.splitlines()))
+    else:
+        theirs = fidelity.lexer_types(cls(), text)
+    return fidelity.first_difference(data, ours, theirs)
 
 
 def missing(shipped, samples):

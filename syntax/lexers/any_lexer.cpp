@@ -3,6 +3,7 @@
 #include "syntax/engine/machine.h"
 #include "syntax/lexers/hand_written.h"
 #include "syntax/lexers/json_lexer.h"
+#include "syntax/lexers/raw_token.h"
 #include "syntax/lexers/shen_lexer.h"
 #include "syntax/lexers/splice.h"
 #include "syntax/lexers/tnt.h"
@@ -16,7 +17,7 @@ bool OfTheMachine(const LexerDef* def) {
          def->kind != LexerKind::kShen && def->kind != LexerKind::kConsole &&
          def->kind != LexerKind::kTnt && def->kind != LexerKind::kErb &&
          def->kind != LexerKind::kDelphi && def->kind != LexerKind::kLiterate &&
-         def->kind != LexerKind::kRobotFramework;
+         def->kind != LexerKind::kRobotFramework && def->kind != LexerKind::kRawToken;
 }
 
 class Any final : public Nest {
@@ -46,6 +47,8 @@ class Any final : public Nest {
         return NewLiterateLexer(def, *this, depth);
       case LexerKind::kRobotFramework:
         return NewRobotFrameworkLexer(def, *this, depth);
+      case LexerKind::kRawToken:
+        return NewRawTokenLexer();
       default: {
         auto m = std::make_unique<Machine>(def, *this, depth);
         m->PushStates(ops, count);

@@ -372,19 +372,11 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
     case Callback::kCodeBlock:
     case Callback::kUrbiBlob:
       return RunHandOnCallback(a, ov, pairs, out, base, new_pos);
-    // Hand-written tokenisers and template roots.
-    case Callback::kSlashRightAngleBracket: {
-      // A "}" that closes an interpolation goes back to its string.
-      if (stack_.size() > 1) {
-        const StateDef& below = def_->states[stack_[stack_.size() - 2]];
-        if (std::string_view(def_->strings + below.name, below.name_len) == "string") {
-          stack_.pop_back();
-        }
-      }
-      Emit(out, TokenType::LiteralStringInterpol, start, len, base);
+    case Callback::kPopAbove:
+      Emit(out, static_cast<TokenType>(a.token), start, len, base);
+      if (stack_.size() > 1 && stack_[stack_.size() - 2] == a.first) stack_.pop_back();
       new_pos = end;
       return Status::Ok();
-    }
   }
   return Status::Ok();
 }
