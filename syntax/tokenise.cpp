@@ -29,8 +29,8 @@ class Stream final : public TokenStream {
     // The first state is prepared now, so that a lexer that cannot be
     // prepared fails before any output (the lexers of lexers/ without rules of
     // their own prepare their parts as they meet them).
-    if (def_->states[def_->root_state].rules_count == 0) return Status::Ok();
-    if (Result<const std::vector<pcre2_code*>*> s = LexerRuntime::For(def_).State(def_->root_state);
+    if (def_->states[def_->start_state].rules_count == 0) return Status::Ok();
+    if (Result<const std::vector<pcre2_code*>*> s = LexerRuntime::For(def_).State(def_->start_state);
         !s.ok()) {
       return s.status();
     }

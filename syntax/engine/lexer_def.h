@@ -245,7 +245,8 @@ struct LexerDef {
   int16_t index;  // in the shipped lexers; -1 for lexers outside them
   const StateDef* states;
   uint16_t states_count;
-  uint16_t root_state;
+  uint16_t root_state;   // where a line feed that no rule takes resets the stack
+  uint16_t start_state;  // the state it starts in: root_state for all but a few
   const RuleDef* rules;
   const ActionDef* actions;
   const int16_t* ops;

@@ -72,7 +72,7 @@ size_t CharLength(const char* text, size_t len, bool complete) {
 
 Machine::Machine(const LexerDef* def, const Nest& nest, int depth)
     : def_(def), nest_(nest), rt_(&LexerRuntime::For(def)), depth_(depth) {
-  stack_.push_back(def->root_state);
+  stack_.push_back(def->start_state);
 }
 
 Machine::~Machine() {

@@ -38,6 +38,7 @@ import consoles
 import extra_names
 import fast_schema
 import hand_written
+import inform7
 import more_callbacks
 import last_lexers
 import our_lexers
@@ -367,6 +368,8 @@ def retype_kind(cls):
         return 'table', []
     if qual in more_callbacks.OWN_RESETS:
         return 'table', []
+    if qual in inform7.OWN_STACKS:
+        return 'table', []
     # Lexers that retype the tokens of a base lexer, read from their Python
     # code (word_retypes.py).
     return word_retypes.retype_kind(cls, owner, base_retype_kind, token_value, Unsupported)
@@ -447,6 +450,7 @@ class LexerTables:
         self.retypes = []
         self.uses = set()    # class keys of the lexers it hands text to
         self.root = 0
+        self.start = None    # the state it starts in, if not root
         self.delegate = None
 
     def add_action(self, a):
@@ -943,6 +947,7 @@ def build(key, cls, pcre):
     if 'root' not in index:
         raise Unsupported('no root state')
     t.root = index['root']
+    t.start = index[inform7.start_state(cls)]
     verbose_lexer = bool(cls.flags & re.VERBOSE)
 
     def action_of(action, top):
@@ -967,7 +972,12 @@ def build(key, cls, pcre):
                 # PHP's inline start is its stack ["root", "php"].
                 stack = ('root', 'php') if any(cl['kwargs'].values()) else None
             elif cl.get('kwargs'):
-                raise Unsupported('using() with lexer options %r' % sorted(cl['kwargs']))
+                # Inform 7's template variants, each a class of its own.
+                variant = inform7.using_target(cls, cl['kwargs'])
+                if variant is False:
+                    raise Unsupported('using() with lexer options %r' % sorted(cl['kwargs']))
+                if variant is not None:
+                    other = variant
             if other is plexer.this:
                 ref = None
             else:
@@ -1251,10 +1261,10 @@ def emit_lexer(t, shard, lexer_index, state_index):
     if t.delegate:
         root_lexer, language_lexer = lexer_index[t.delegate[0]], lexer_index[t.delegate[1]]
     record = ('{%d, %d, %d, %d, %d, %d, %d, LexerKind::%s, %s, %d, %d, %d, %d, %d, %d, %d, %d, '
-              '%d, %d, %d}' %
+              '%d, %d, %d, %d}' %
               (shard.n, base, name, filenames, alias_filenames, aliases, t.priority, kind,
                'true' if t.extended else 'false', lexer_index[t.key], len(shard.states),
-               len(state_rows), t.root, len(shard.rules), len(shard.actions), len(shard.ops),
+               len(state_rows), t.root, t.root if t.start is None else t.start, len(shard.rules), len(shard.actions), len(shard.ops),
                len(shard.retypes), len(retype_rows), root_lexer, language_lexer))
     shard.strings.extend(strings)
     shard.states += state_rows
@@ -1393,7 +1403,7 @@ struct Record {
   bool extended;
   int16_t index;
   uint32_t states;
-  uint16_t states_count, root_state;
+  uint16_t states_count, root_state, start_state;
   uint32_t rules, actions, ops, retypes;
   uint16_t retypes_count;
   int16_t root_lexer, language_lexer;
@@ -1435,6 +1445,7 @@ void MakeShippedDef(size_t i, LexerDef& d) {
   d.index = r.index;
   d.states_count = r.states_count;
   d.root_state = r.root_state;
+  d.start_state = r.start_state;
   d.retypes_count = r.retypes_count;
   d.root_lexer = r.root_lexer;
   d.language_lexer = r.language_lexer;
