@@ -52,6 +52,25 @@ class StreamLexer {
   virtual void Rebase(size_t n) = 0;
 };
 
+// A lexer that reads its window itself, from the position it still needs:
+// the subject and that position, kept as every such lexer keeps them.
+class WindowLexer : public StreamLexer {
+ public:
+  void SetSubject(const char* text, size_t len, bool complete) override {
+    text_ = text;
+    len_ = len;
+    complete_ = complete;
+  }
+  size_t pos() const override { return pos_; }
+  void Rebase(size_t n) override { pos_ -= n; }
+
+ protected:
+  const char* text_ = nullptr;
+  size_t len_ = 0;
+  bool complete_ = false;
+  size_t pos_ = 0;
+};
+
 // Forgets the text of window (whose first byte is at offset origin of the
 // whole) before what lexer still needs, less what look-behind may see, and
 // rebases lexer to match; only once that much is worth the copying. Call it

@@ -31,7 +31,6 @@ from pygments.lexers import _mapping
 from pygments.token import _TokenType, Token
 from pygments.lexers.data import JsonLexer
 from pygments.lexers.php import PhpLexer
-from pygments.regexopt import regex_opt
 
 import context_callbacks
 import consoles

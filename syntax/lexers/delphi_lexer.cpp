@@ -38,18 +38,11 @@ bool Hex(char c) { return Digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <
 bool NameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool NameChar(char c) { return NameStart(c) || Digit(c); }
 
-class Delphi final : public StreamLexer {
+class Delphi final : public WindowLexer {
  public:
   explicit Delphi(const LexerDef* def)
       : rt_(LexerRuntime::For(def)), portugol_(def->states_count > 1) {}
 
-  void SetSubject(const char* text, size_t len, bool complete) override {
-    text_ = text;
-    len_ = len;
-    complete_ = complete;
-  }
-  size_t pos() const override { return pos_; }
-  void Rebase(size_t n) override { pos_ -= n; }
   Result<Step> Run(std::vector<Span>& out, size_t base) override;
 
  private:
@@ -79,10 +72,6 @@ class Delphi final : public StreamLexer {
 
   LexerRuntime& rt_;
   const bool portugol_;
-  const char* text_ = nullptr;
-  size_t len_ = 0;
-  bool complete_ = false;
-  size_t pos_ = 0;
   std::vector<State> stack_{State::kInitial};
   bool in_function_block_ = false;
   bool in_property_block_ = false;

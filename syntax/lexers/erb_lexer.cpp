@@ -10,16 +10,11 @@
 namespace murvex::syntax {
 namespace {
 
-class Erb final : public StreamLexer {
+class Erb final : public WindowLexer {
  public:
   Erb(const LexerDef* def, const Nest& nest, int depth)
       : ruby_(ShippedDef(def->root_lexer)), nest_(nest), depth_(depth) {}
 
-  void SetSubject(const char* text, size_t len, bool complete) override {
-    text_ = text;
-    len_ = len;
-    complete_ = complete;
-  }
   // One byte before the position stays: a "%" starts a line tag only
   // after a line feed.
   size_t pos() const override { return pos_ > 0 ? pos_ - 1 : 0; }
@@ -71,11 +66,7 @@ class Erb final : public StreamLexer {
   const LexerDef* ruby_;
   const Nest& nest_;
   int depth_;
-  const char* text_ = nullptr;
-  size_t len_ = 0;
-  bool complete_ = false;
   size_t origin_ = 0;  // the offset of text_[0] in the whole text
-  size_t pos_ = 0;
   size_t scan_ = 0;  // no tag starts in [pos_, scan_)
   size_t tag_ = 0, tag_len_ = 0;
   Part part_ = Part::kText;

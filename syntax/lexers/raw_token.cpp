@@ -104,14 +104,8 @@ bool IsPythonSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f');
 }
 
-class RawToken final : public StreamLexer {
+class RawToken final : public WindowLexer {
  public:
-  void SetSubject(const char* text, size_t len, bool complete) override {
-    text_ = text;
-    len_ = len;
-    complete_ = complete;
-  }
-  size_t pos() const override { return pos_; }
   void Rebase(size_t n) override {
     pos_ -= n;
     scanned_ = std::max(scanned_, n) - n;
@@ -156,10 +150,6 @@ class RawToken final : public StreamLexer {
     pos_ = scanned_ = end;
   }
 
-  const char* text_ = nullptr;
-  size_t len_ = 0;
-  bool complete_ = false;
-  size_t pos_ = 0;
   size_t scanned_ = 0;     // no line feed in [pos_, scanned_)
   bool at_start_ = true;   // only blank lines so far
   bool long_ = false;      // inside a line too long to read whole

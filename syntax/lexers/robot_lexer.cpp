@@ -237,19 +237,12 @@ struct Table {
   int default_template = -1;
 };
 
-class Robot final : public StreamLexer {
+class Robot final : public WindowLexer {
  public:
   Robot() {
     for (Table* t : {&settings_, &variables_, &testcases_, &keywords_}) Reset(*t, nullptr);
     Reset(unknown_, nullptr);
   }
-  void SetSubject(const char* text, size_t len, bool complete) override {
-    text_ = text;
-    len_ = len;
-    complete_ = complete;
-  }
-  size_t pos() const override { return pos_; }
-  void Rebase(size_t n) override { pos_ -= n; }
   Result<Step> Run(std::vector<Span>& out, size_t base) override;
 
  private:
@@ -294,10 +287,6 @@ class Robot final : public StreamLexer {
   Table settings_{Table::kSettings}, variables_{Table::kVariables}, testcases_{Table::kTestCases},
       keywords_{Table::kKeywords}, unknown_{Table::kUnknown};
   Table* table_ = &unknown_;
-  const char* text_ = nullptr;
-  size_t len_ = 0;
-  bool complete_ = false;
-  size_t pos_ = 0;
   Pieces pieces_;
 };
 

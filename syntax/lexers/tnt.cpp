@@ -34,18 +34,12 @@ constexpr std::u32string_view kQuantifiers = U"AE\u2200\u2203";
 constexpr std::u32string_view kNumbers = U"0123456789";
 constexpr std::u32string_view kWhitespace = U"\t \v\n";
 
-class Tnt final : public StreamLexer {
+class Tnt final : public WindowLexer {
  public:
   explicit Tnt(const LexerDef* def) : def_(def) {}
   ~Tnt() override {
     if (md_) pcre2_match_data_free(md_);
   }
-  void SetSubject(const char* text, size_t len, bool complete) override {
-    text_ = text;
-    len_ = len;
-    complete_ = complete;
-  }
-  size_t pos() const override { return pos_; }
   void Rebase(size_t n) override {
     pos_ -= n;
     emitted_ -= n;
@@ -356,13 +350,9 @@ class Tnt final : public StreamLexer {
   const LexerDef* def_;
   const std::vector<pcre2_code*>* patterns_ = nullptr;
   pcre2_match_data* md_ = nullptr;
-  const char* text_ = nullptr;
-  size_t len_ = 0;
-  bool complete_ = false;
   bool over_ = false;     // the statement runs past the look-ahead
   bool started_ = false;  // the leading white space is taken
   bool done_ = false;
-  size_t pos_ = 0;      // where the next statement begins
   size_t emitted_ = 0;  // the end of the last token given
   size_t end_ = 0;
   int nesting_ = 0;
