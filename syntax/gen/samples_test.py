@@ -20,8 +20,8 @@ hold one token a line, without blank lines at its start or end (which
 Pygments drops), and Pygments' token types, in order, must equal the
 engine's line by line (LINE_PER_TOKEN).
 
---missing reports instead the shipped lexers that have no sample, our own
-apart (our_lexers_test.py has samples of them), and exits 0.
+A shipped Pygments lexer without a sample fails too (our own have theirs
+in our_lexers_test.py). --missing only lists those lexers, and exits 0.
 """
 
 import importlib
@@ -137,6 +137,10 @@ def main():
         if problem:
             failures += 1
             print('%s: %s' % (f, problem))
+    # Every Pygments lexer that ships has a sample.
+    for name in missing(shipped, samples):
+        failures += 1
+        print('%s: ships without a sample in syntax/samples/' % name)
     print('%d samples: %d failures' % (len(samples), failures))
     return 1 if failures or not samples else 0
 
