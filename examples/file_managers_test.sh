@@ -9,7 +9,8 @@
 # In each, the cursor walks over a 100 MB log, a zip, a three-page PDF (the
 # example configuration's pdftotext rule), a Python file and a PNG (its
 # chafa rule), and the preview pane read back with `tmux capture-pane` must
-# show each file's first lines within five seconds, with no error text:
+# show each file's first lines within five seconds (the PNG's drawing,
+# chafa's own work, within twenty), with no error text:
 # a file manager that reads the whole preview of the log, or a rule whose
 # command dies when the pane stops reading, fails here. Then lf previews the
 # log through a previewer that notes murvex's status, which must be 0 when
@@ -153,12 +154,14 @@ check() {
     wait_for "$text" || { fail "$manager: no preview of $name within 5 s: the pane shows:
 $(pane)"; return; }
   else
+    # chafa's drawing is the rule's own work, not murvex's: it may take
+    # longer on a loaded machine.
     local i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 200); do
       [[ "$(pane -e)" =~ $chafa_colours ]] && break
       sleep 0.1
     done
-    [[ "$(pane -e)" =~ $chafa_colours ]] || { fail "$manager: no drawing of $name within 5 s: the pane shows:
+    [[ "$(pane -e)" =~ $chafa_colours ]] || { fail "$manager: no drawing of $name within 20 s: the pane shows:
 $(pane -e | cat -v)"; return; }
   fi
   if [[ "$(pane)" =~ $errors ]]; then
