@@ -7,10 +7,11 @@
 // size (1 + b * 97 bytes), the rest is the text. Checked beyond memory and
 // UB faults, with the engine's match limits on: the token texts, in order,
 // are exactly the text with its line endings made LF, no token is empty,
-// the stream ends without an error, and the tokens are those of the text
-// read in one block (where the window never runs short), unless either
-// reading spent its work budget: the budget grows with what has been read,
-// so a hostile text turns plain at a point that depends on the blocks.
+// the stream ends without an error, and the runs of one token type are
+// those of the text read in one block (where the window never runs short),
+// unless either reading spent its work budget: the budget grows with what
+// has been read, so a hostile text turns plain at a point that depends on
+// the blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Lexer& lexer = choice == lexers.size() ? FallbackLexer() : lexers[choice];
   const size_t block = 1 + size_t{data[2]} * 97;
   const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
-  // The tokens of the text read in blocks of size, as type and length.
+  // The tokens of the text read in blocks of size, as runs of one type and
+  // their lengths: a lexer may give a long run in pieces as its window grows
+  // (a Delphi string, an ERB text), which shows the same.
   auto lex = [&](size_t size, std::string& joined, bool& spent) {
     std::vector<std::pair<TokenType, size_t>> tokens;
     auto stream = Tokenise(lexer, TextSource::FromString(text, size));
@@ -59,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (stream.value()->Next(t)) {
       Check(!t.text.empty());
       joined.append(t.text);
-      tokens.emplace_back(t.type, t.text.size());
+      if (!tokens.empty() && tokens.back().first == t.type) {
+        tokens.back().second += t.text.size();
+      } else {
+        tokens.emplace_back(t.type, t.text.size());
+      }
     }
     Check(stream.value()->status().ok());
     spent = Work().Exhausted();  // while the stream, whose budget it is, lives
