@@ -346,7 +346,7 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"HTTP", "HTTP/1.1 200 OK\nContent-Type: x/unknown\n\none\ntwo\n"},
       // A statement at the very start, and a byte that is not UTF-8 further on.
       {"Typographic Number Theory",
-       "[ c ]\n1 Aa:(a+0)=a axiom 2\n2 (S0+0)=S0 specification (1)\n3 b=\xd9 premise\n"},
+       "[ c ]\n1 Aa:(a+0)=a axiom 2\n2 (S0+0)=S0 symmetry (1)\n3 b=\xd9 premise\n"},
       {"MIME", "Content-Type: multipart/mixed; boundary=x\n\n" + repeated("a") + "\n--x\n\nb\n"},
   };
   for (const Case& cs : cases) {
