@@ -64,6 +64,9 @@ class Delphi final : public WindowLexer {
   size_t Integer(size_t at) const;
   size_t Float(size_t at) const;
   size_t Exponent(size_t at) const;
+  // A number at pos_ that starts with c, in code or in an asm block: $1F,
+  // 12 or 1.5e3, its type in t.
+  size_t Number(char c, TokenType& t) const;
   // The tokens of one match at pos_ in each state.
   size_t Initial(TokenType& t);
   size_t Name(TokenType& t, size_t n);
@@ -164,6 +167,30 @@ size_t Delphi::Float(size_t at) const {
   const size_t e = Exponent(i);
   if (e == kMore || e == kNo) return e;
   return i + e - at;
+}
+
+size_t Delphi::Number(char c, TokenType& t) const {
+  size_t n;
+  if (c == '$') {
+    if (Left(pos_) < 2) {
+      if (!complete_) return kMore;
+    } else if ((n = RunOf(pos_ + 1, Hex)) != 0) {
+      if (n == kMore) return kMore;
+      t = TokenType::LiteralNumberHex;
+      return 1 + n;
+    }
+  }
+  if (Digit(c)) {
+    if ((n = Integer(pos_)) != kNo) {
+      t = TokenType::LiteralNumberInteger;
+      return n;
+    }
+    if ((n = Float(pos_)) != kNo) {
+      t = TokenType::LiteralNumberFloat;
+      return n;
+    }
+  }
+  return kNo;
 }
 
 size_t Delphi::Name(TokenType& t, size_t n) {
@@ -315,25 +342,8 @@ size_t Delphi::Initial(TokenType& t) {
   } else if (!portugol_ && c == '#' && !complete_) {
     return kMore;
   }
-  if (!portugol_ && c == '$') {
-    if (Left(pos_) < 2) {
-      if (!complete_) return kMore;
-    } else if ((n = RunOf(pos_ + 1, Hex)) != 0) {
-      if (n == kMore) return kMore;
-      t = TokenType::LiteralNumberHex;
-      return 1 + n;
-    }
-  }
-  if (Digit(c)) {
-    if ((n = Integer(pos_)) != kNo) {
-      t = TokenType::LiteralNumberInteger;
-      return n;
-    }
-    if ((n = Float(pos_)) != kNo) {
-      t = TokenType::LiteralNumberFloat;
-      return n;
-    }
-  }
+  // Portugol has no hexadecimal numbers.
+  if ((!portugol_ || c != '$') && (n = Number(c, t)) != kNo) return n;
   if (stack_.size() > 1) stack_.pop_back();
   return 0;
 }
@@ -419,24 +429,7 @@ size_t Delphi::InAsm(TokenType& t) {
     t = op(c) ? TokenType::Operator : TokenType::Punctuation;
     return n;
   }
-  if (c == '$') {
-    if (Left(pos_) < 2 && !complete_) return kMore;
-    if (Left(pos_) >= 2 && (n = RunOf(pos_ + 1, Hex)) != 0) {
-      if (n == kMore) return kMore;
-      t = TokenType::LiteralNumberHex;
-      return 1 + n;
-    }
-  }
-  if (Digit(c)) {
-    if ((n = Integer(pos_)) != kNo) {
-      t = TokenType::LiteralNumberInteger;
-      return n;
-    }
-    if ((n = Float(pos_)) != kNo) {
-      t = TokenType::LiteralNumberFloat;
-      return n;
-    }
-  }
+  if ((n = Number(c, t)) != kNo) return n;
   stack_.pop_back();
   return 0;
 }
