@@ -11,7 +11,7 @@ import os
 import re
 import sys
 
-ROOMS = ('', 'engine', 'lexers', 'tables', 'tools')
+ROOMS = ('', 'engine', 'guess', 'lexers', 'tables', 'tools')
 
 
 def cycles(graph):

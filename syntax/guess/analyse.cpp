@@ -1,0 +1,281 @@
+#include "syntax/guess/analyse.h"
+
+#include <algorithm>
+
+namespace murvex::syntax::guess {
+namespace {
+
+// Enough for every heuristic on any real text; a pattern that needs more
+// on one search is backtracking without end.
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kDepthLimit = 100'000;
+
+pcre2_match_context* Limits() {
+  static pcre2_match_context* context = [] {
+    pcre2_match_context* c = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(c, kMatchLimit);
+    pcre2_set_depth_limit(c, kDepthLimit);
+    return c;
+  }();
+  return context;
+}
+
+// The length of the character at text[at]: 1 for ASCII and for a byte
+// that starts no valid sequence.
+size_t CharAt(std::string_view text, size_t at) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  const size_t n = b < 0x80 ? 1 : b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+  if (n == 1 || at + n > text.size()) return 1;
+  for (size_t i = 1; i < n; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+// The code point at text[at], of n = CharAt(text, at) bytes.
+char32_t CodePoint(std::string_view text, size_t at, size_t n) {
+  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+  switch (n) {
+    case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    default: return b(0);
+  }
+}
+
+bool IsPySpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool IsLineEnd(char32_t c) {
+  return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || (c >= 0x1C && c <= 0x1E) ||
+         c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The whitespace character that ends at text[end) (its length), or 0.
+size_t SpaceBefore(std::string_view text, size_t end) {
+  for (size_t n = 1; n <= 3 && n <= end; ++n) {
+    const size_t at = end - n;
+    if (CharAt(text, at) == n && IsPySpace(CodePoint(text, at, n))) return n;
+  }
+  return 0;
+}
+
+const Pattern& DoctypeLookup() {
+  static const Pattern p(R"(
+    <!DOCTYPE\s+(
+     [a-zA-Z_][a-zA-Z0-9]*
+     (?: \s+      # optional in HTML5
+     [a-zA-Z_][a-zA-Z0-9]*\s+
+     "[^"]*")?
+     )
+     [^>]*>
+)",
+                         kDotAll | kMultiline | kVerbose);
+  return p;
+}
+
+}  // namespace
+
+std::string_view Found::Group(std::string_view text, size_t i) const {
+  if (i >= groups.size() || groups[i].first == std::string_view::npos) return {};
+  return text.substr(groups[i].first, groups[i].second - groups[i].first);
+}
+
+Pattern::Pattern(std::string_view source, uint32_t flags) : source_(source), flags_(flags) {}
+
+Pattern::~Pattern() {
+  if (code_ != nullptr) pcre2_code_free(code_);
+}
+
+std::optional<Found> Pattern::Run(std::string_view text, size_t from, uint32_t options) const {
+  if (!tried_) {
+    tried_ = true;
+    uint32_t o = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+    if (flags_ & kIgnoreCase) o |= PCRE2_CASELESS;
+    if (flags_ & kMultiline) o |= PCRE2_MULTILINE;
+    if (flags_ & kDotAll) o |= PCRE2_DOTALL;
+    if (flags_ & kVerbose) o |= PCRE2_EXTENDED;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source_.data()), source_.size(), o, &error,
+                          &offset, nullptr);
+  }
+  if (code_ == nullptr || from > text.size()) return std::nullopt;
+  pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_, nullptr);
+  std::optional<Found> found;
+  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                             options, md, Limits());
+  if (rc > 0) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    found.emplace();
+    uint32_t groups = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups);
+    for (uint32_t i = 0; i <= groups; ++i) {
+      if (i < static_cast<uint32_t>(rc) && ov[2 * i] != PCRE2_UNSET) {
+        found->groups.emplace_back(ov[2 * i], ov[2 * i + 1]);
+      } else {
+        found->groups.emplace_back(std::string_view::npos, std::string_view::npos);
+      }
+    }
+  }
+  pcre2_match_data_free(md);
+  return found;
+}
+
+bool Pattern::Search(std::string_view text, size_t from) const {
+  return SearchFound(text, from).has_value();
+}
+
+std::optional<Found> Pattern::SearchFound(std::string_view text, size_t from) const {
+  return Run(text, from, 0);
+}
+
+bool Pattern::Match(std::string_view text) const { return MatchFound(text).has_value(); }
+
+std::optional<Found> Pattern::MatchFound(std::string_view text) const {
+  return Run(text, 0, PCRE2_ANCHORED);
+}
+
+size_t Pattern::CountAll(std::string_view text) const {
+  size_t count = 0;
+  for (size_t at = 0; at <= text.size();) {
+    std::optional<Found> f = Run(text, at, 0);
+    if (!f) break;
+    ++count;
+    if (f->end() > f->start()) {
+      at = f->end();
+    } else if (f->end() < text.size()) {
+      at = f->end() + CharAt(text, f->end());
+    } else {
+      break;
+    }
+  }
+  return count;
+}
+
+bool ShebangMatches(std::string_view text, std::string_view regex) {
+  const size_t nl = text.find('\n');
+  const std::string first = Lower(nl == std::string_view::npos ? text : text.substr(0, nl));
+  if (!first.starts_with("#!")) return false;
+  const std::string_view rest = Strip(std::string_view(first).substr(2));
+  std::string_view found;
+  size_t start = 0;
+  for (size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || rest[i] == '/' || rest[i] == '\\' || rest[i] == ' ') {
+      const std::string_view word = rest.substr(start, i - start);
+      if (!word.empty() && word[0] != '-') found = word;
+      start = i + 1;
+    }
+  }
+  if (found.empty()) return false;
+  const Pattern p("^" + std::string(regex) + R"((\.(exe|cmd|bat|bin))?$)", kIgnoreCase);
+  return p.Search(found);
+}
+
+bool DoctypeMatches(std::string_view text, std::string_view regex) {
+  const std::optional<Found> m = DoctypeLookup().SearchFound(text);
+  if (!m) return false;
+  const Pattern p(regex, kIgnoreCase);
+  return p.Match(Strip(m->Group(text, 1)));
+}
+
+bool HtmlDoctypeMatches(std::string_view text) { return DoctypeMatches(text, "html"); }
+
+bool LooksLikeXml(std::string_view text) {
+  static const Pattern decl(R"(\s*<\?xml[^>]*\?>)", kIgnoreCase);
+  static const Pattern tag(R"(<(.+?)(\s.*?)?>.*?</.+?>)", kIgnoreCase | kDotAll | kMultiline);
+  if (decl.Match(text)) return true;
+  if (DoctypeLookup().Search(text)) return true;
+  return tag.Search(Head(text, 1000));
+}
+
+std::string_view Head(std::string_view text, size_t n) {
+  size_t at = 0;
+  for (size_t k = 0; k < n && at < text.size(); ++k) at += CharAt(text, at);
+  return text.substr(0, at);
+}
+
+size_t CharCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); at += CharAt(text, at)) ++count;
+  return count;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view Strip(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t n = CharAt(text, start);
+    if (!IsPySpace(CodePoint(text, start, n))) break;
+    start += n;
+  }
+  size_t end = text.size();
+  while (end > start) {
+    const size_t n = SpaceBefore(text, end);
+    if (n == 0) break;
+    end -= n;
+  }
+  return text.substr(start, end - start);
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = std::string_view::npos;
+  for (size_t at = 0; at < text.size();) {
+    const size_t n = CharAt(text, at);
+    if (IsPySpace(CodePoint(text, at, n))) {
+      if (start != std::string_view::npos) words.push_back(text.substr(start, at - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+    at += n;
+  }
+  if (start != std::string_view::npos) words.push_back(text.substr(start));
+  return words;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t n = CharAt(text, at);
+    if (IsLineEnd(CodePoint(text, at, n))) {
+      lines.push_back(text.substr(start, at - start));
+      at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : n;
+      start = at;
+    } else {
+      at += n;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char sep) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t at; (at = text.find(sep, start)) != std::string_view::npos; start = at + 1) {
+    pieces.push_back(text.substr(start, at - start));
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+size_t CountOf(std::string_view text, std::string_view sub) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(sub, at)) != std::string_view::npos; at += sub.size()) ++count;
+  return count;
+}
+
+}  // namespace murvex::syntax::guess
