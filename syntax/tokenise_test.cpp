@@ -295,6 +295,13 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       "Content-Type: multipart/mixed; boundary=\"b1\"\n\npreamble\n--b1\n"
       "Content-Type: text/html\n\n<p>a<!-- c --></p>\n--b1\nContent-Type: image/png\n"
       "Content-Transfer-Encoding: base64\n\niVBORw0K\n--b1--\nepilogue\n";
+  const std::string notmuch =
+      "\fmessage{ id:a@b depth:0 match:1 excluded:0 filename:/m/cur/1\n\fheader{\n"
+      "Ana <a@b> (today) (inbox)\nSubject: s\n\fheader}\n\fbody{\n"
+      "\fpart{ ID: 1, Content-type: multipart/mixed\n\fpart{ ID: 2, Content-type: text/plain\n"
+      "Hi,\nsee below.\n\fpart}\n\fattachment{ ID: 3, Filename: a.sh, Content-type: text/x-sh\n"
+      "#!/bin/sh\necho \"$1\" # hi\n\fattachment}\n\fattachment{ ID: 4, Content-type: text/x-diff\n"
+      "--- a/x\n+++ b/x\n@@ -1 +1 @@\n-a\n+b\n\fattachment}\n\fpart}\n\fbody}\n\fmessage}\n";
   const std::string fortran =
       "C     COMMENT\n      PROGRAM P\n     &  X = 1\n   10 CONTINUE\n      END\n";
   // Long enough that consumed text is forgotten on the way.
@@ -348,6 +355,10 @@ TEST(TokeniseTest, StreamingGivesTheTokensOfAWholeRead) {
       {"Typographic Number Theory",
        "[ c ]\n1 Aa:(a+0)=a axiom 2\n2 (S0+0)=S0 symmetry (1)\n3 b=\xd9 premise\n"},
       {"MIME", "Content-Type: multipart/mixed; boundary=x\n\n" + repeated("a") + "\n--x\n\nb\n"},
+      // Part bodies lexed by the lexer guessed from each (a diff, a shell
+      // script, prose), and a part that is still open at the end.
+      {"Notmuch", notmuch},
+      {"Notmuch", notmuch.substr(0, notmuch.find("\fpart}"))},
   };
   for (const Case& cs : cases) {
     const Lexer& lexer = Named(cs.lexer);
@@ -403,6 +414,10 @@ TEST(TokeniseTest, FirstLinesComeAfterABoundedRead) {
       {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n--b\n\n", "text\n")},
       {"MIME", repeated("Content-Type: multipart/mixed; boundary=b\n\n",
                         "--b\nContent-Type: text/plain\n\npart\n")},
+      // A Notmuch part that never ends: its body in pieces of whole lines.
+      {"Notmuch", repeated("\fmessage{ id:a depth:0 match:1 excluded:0 filename:/m\n\fheader{\n"
+                           "Subject: s\n\fheader}\n\fbody{\n\fpart{ ID: 1, Content-type: text/plain\n",
+                           "a line of the body\n")},
   };
   for (const Case& c : cases) {
     auto owned = TextSource::FromString(c.text);

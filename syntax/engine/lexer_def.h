@@ -89,6 +89,9 @@ enum class Callback : int16_t {
   // Slash's closing brace: `token`, then the top state popped when the
   // state under it is `first` (the end of an interpolation).
   kPopAbove,
+  // Notmuch's part body: lexed by the lexer that a guess from its text
+  // names (syntax/guess/), else as one Text (lexers/notmuch.cpp).
+  kNotmuchCode,
 };
 
 struct ActionDef {

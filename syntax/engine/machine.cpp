@@ -34,6 +34,7 @@ bool HandsOn(const LexerDef* def, const ActionDef& a) {
             (x.lexer == static_cast<int16_t>(Callback::kMarkdownCodeBlock) ||
              x.lexer == static_cast<int16_t>(Callback::kRstSourceCode) ||
              x.lexer == static_cast<int16_t>(Callback::kPostgresLanguage) ||
+             x.lexer == static_cast<int16_t>(Callback::kNotmuchCode) ||
              x.lexer == static_cast<int16_t>(Callback::kCodeBlock)));
   };
   if (region(a)) return true;
@@ -695,11 +696,18 @@ Result<Machine::Step> Machine::Run(std::vector<Span>& out, size_t base) {
       }
       if (rc == PCRE2_ERROR_PARTIAL && capped) {
         const ActionDef& action = def_->actions[rule.action];
-        if (action.kind != ActionKind::kUsing) continue;
+        const bool notmuch = action.kind == ActionKind::kCallback &&
+                             action.lexer == static_cast<int16_t>(Callback::kNotmuchCode);
+        if (action.kind != ActionKind::kUsing && !notmuch) continue;
         const auto* nl = static_cast<const char*>(memrchr(text_ + pos_, '\n', rule_end - pos_));
         const size_t end = nl ? static_cast<size_t>(nl - text_) + 1 : rule_end;
         const size_t first = out.size();
-        if (Status s = SubLex(action, out, pos_, end, base); !s.ok()) {
+        // A Notmuch body is its group 1: the piece is both.
+        const PCRE2_SIZE piece[4] = {pos_, end, pos_, end};
+        size_t piece_end = end;
+        if (Status s = notmuch ? NotmuchCode(piece, 2, out, base, piece_end)
+                               : SubLex(action, out, pos_, end, base);
+            !s.ok()) {
           return s;
         }
         AfterTokens(out, first, base);

@@ -229,6 +229,10 @@ class Machine final : public StreamLexer {
   Status PostgresLanguage(const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out,
                           size_t base, size_t& new_pos);
   bool language_needs_more_ = false;
+  // Notmuch's part body (lexers/notmuch.cpp): group 1, lexed by the lexer
+  // guessed from its text.
+  Status NotmuchCode(const PCRE2_SIZE* ov, uint32_t pairs, std::vector<Span>& out, size_t base,
+                     size_t& new_pos);
   // Snowball (lexers/snowball.cpp): the characters that start and end an
   // escape in a string, as `stringescapes` last set them.
   std::string snowball_start_ = "'", snowball_end_ = "'";

@@ -862,8 +862,6 @@ def fast_rule(pattern, flags, pcre_pattern, options, pcre):
 def build(key, cls, pcre):
     if key in consoles.LINES:
         return consoles.build_console(key, cls, pcre, build)
-    if key in more_callbacks.LEFT_OUT:
-        raise Unsupported(more_callbacks.LEFT_OUT[key])
     t = LexerTables(key, cls)
     if issubclass(cls, plexer.DelegatingLexer):
         inst = cls()

@@ -1,7 +1,8 @@
 """The Python code of a second group of lexers (mail, HTTP, fixed-form
 Fortran, REBOL and Red, Csound, DASM16, TiddlyWiki, Arturo, Urbiscript, Gosu
-templates, Typographic Number Theory), as tables and callbacks the engine
-carries (syntax/lexers/hand_on.cpp, mime.cpp, tnt.cpp); imported by
+templates, Typographic Number Theory, Notmuch), as tables and callbacks the
+engine carries (syntax/lexers/hand_on.cpp, mime.cpp, tnt.cpp, notmuch.cpp);
+imported by
 gen_lexers.py, which calls the hooks below from the places it names.
 
 - HTTP and MIME hand the rest of their text (an HTTP body, a MIME body) to
@@ -9,6 +10,8 @@ gen_lexers.py, which calls the hooks below from the places it names.
   look-ahead of no length whose callback hands on all that follows, as it
   streams, and the generator writes the table of Pygments' mimetypes
   (mimetypes.cpp).
+- Notmuch lexes each part's body with the lexer that guess_lexer picks
+  from its text (syntax/guess/ carries the heuristics).
 - Callbacks that only give each group a fixed token are bygroups.
 - A callback that lexes its match with another lexer after appending a line
   feed (Fortran's fixed-form columns) is using() with a flag.
@@ -39,6 +42,7 @@ CALLBACKS = {
     'HttpLexer.content_callback': 'HttpContent',
     'MIMELexer.get_header_tokens': 'MimeHeader',
     'MIMELexer.get_body_tokens': 'MimeBody',
+    'NotmuchLexer._highlight_code': 'NotmuchCode',
 }
 
 # Rules whose match is all the rest of the text, which their callback hands
@@ -57,12 +61,6 @@ AS_BYGROUPS = {
                                              Literal.String),
     # What the callback gives without the highlight-X-header option.
     'EmailHeaderLexer.get_x_header_tokens': (Comment.Special, Comment.Multiline),
-}
-
-# Lexers of this family that the engine cannot carry, and why.
-LEFT_OUT = {
-    'NotmuchLexer': "guesses each message body's lexer from its text (guess_lexer), which "
-                    "takes every lexer's analyse_text",
 }
 
 # Classes whose get_tokens_unprocessed only resets what a callback records.

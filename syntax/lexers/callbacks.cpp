@@ -345,6 +345,8 @@ Status Machine::RunCallback(const ActionDef& a, const PCRE2_SIZE* ov, uint32_t p
       return Status::Ok();
     case Callback::kPostgresLanguage:
       return PostgresLanguage(ov, pairs, out, base, new_pos);
+    case Callback::kNotmuchCode:
+      return NotmuchCode(ov, pairs, out, base, new_pos);
     case Callback::kSnowballStringEscapes: {
       // stringescapes S E: the characters that start and end an escape.
       size_t g[6][2];
