@@ -32,14 +32,15 @@ size_t CharAt(std::string_view text, size_t at) {
   return n;
 }
 
-// The code point at text[at], of n = CharAt(text, at) bytes.
+// The code point at text[at], of n = CharAt(text, at) bytes; U+FFFD for a
+// byte that starts no valid sequence.
 char32_t CodePoint(std::string_view text, size_t at, size_t n) {
   const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
   switch (n) {
     case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
     case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
     case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default: return b(0);
+    default: return b(0) < 0x80 ? b(0) : 0xFFFD;
   }
 }
 
@@ -54,13 +55,14 @@ bool IsLineEnd(char32_t c) {
          c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// The whitespace character that ends at text[end) (its length), or 0.
+// The length of the whitespace character that ends at text[end), or 0.
 size_t SpaceBefore(std::string_view text, size_t end) {
-  for (size_t n = 1; n <= 3 && n <= end; ++n) {
-    const size_t at = end - n;
-    if (CharAt(text, at) == n && IsPySpace(CodePoint(text, at, n))) return n;
-  }
-  return 0;
+  size_t at = end - 1;
+  while (at > 0 && end - at < 4 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  // A continuation byte that no lead byte before it takes is a character
+  // of its own.
+  if (CharAt(text, at) != end - at) at = end - 1;
+  return IsPySpace(CodePoint(text, at, end - at)) ? end - at : 0;
 }
 
 const Pattern& DoctypeLookup() {
