@@ -79,6 +79,43 @@ const Pattern& DoctypeLookup() {
   return p;
 }
 
+// Python's whitespace (str.isspace), as the members of a PCRE2 class.
+constexpr std::string_view kPySpaces =
+    R"(\t-\r\x1c-\x20\x85\xa0\x{1680}\x{2000}-\x{200a}\x{2028}\x{2029}\x{202f}\x{205f}\x{3000})";
+
+// source with \s and \S as Python's str patterns mean them: PCRE2's leave
+// out \x1c-\x1f and take U+180E. (\S within a class stays PCRE2's.)
+std::string PythonSpaces(std::string_view source) {
+  std::string out;
+  bool in_class = false;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\\' && i + 1 < source.size()) {
+      const char e = source[++i];
+      if (e == 's') {
+        out += in_class ? std::string(kPySpaces) : "[" + std::string(kPySpaces) + "]";
+      } else if (e == 'S' && !in_class) {
+        out += "[^" + std::string(kPySpaces) + "]";
+      } else {
+        out += c;
+        out += e;
+      }
+      continue;
+    }
+    if (!in_class && c == '[') {
+      in_class = true;
+      out += c;
+      // A ']' first in the class (after a '^') is one of its members.
+      if (i + 1 < source.size() && source[i + 1] == '^') out += source[++i];
+      if (i + 1 < source.size() && source[i + 1] == ']') out += source[++i];
+      continue;
+    }
+    if (in_class && c == ']') in_class = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view Found::Group(std::string_view text, size_t i) const {
@@ -102,7 +139,8 @@ std::optional<Found> Pattern::Run(std::string_view text, size_t from, uint32_t o
     if (flags_ & kVerbose) o |= PCRE2_EXTENDED;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source_.data()), source_.size(), o, &error,
+    const std::string source = PythonSpaces(source_);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), o, &error,
                           &offset, nullptr);
   }
   if (code_ == nullptr || from > text.size()) return std::nullopt;

@@ -24,6 +24,13 @@ TEST(GuessRuntimeTest, StringHelpersFollowPython) {
   EXPECT_EQ(Strip(" \u3000a\u0085 "), "a");
   EXPECT_EQ(SplitWords("\u00a0a b\u2003c"), (std::vector<std::string_view>{"a", "b", "c"}));
   EXPECT_EQ(Head("\u00e9t\u00e9", 2), "\u00e9t");
+  // \s is Python's whitespace: \x1c-\x1f are in it, U+180E is not; in a
+  // class too.
+  EXPECT_TRUE(Pattern(R"(^\s*x)").Match("\x1c\x1f" "x"));
+  EXPECT_FALSE(Pattern(R"(^\s*x)").Match("\u180e" "x"));
+  EXPECT_TRUE(Pattern(R"(^[\s,]+x)").Match(",\x1e" "x"));
+  EXPECT_TRUE(Pattern(R"(^\S+$)").Match("\u180e" "a"));
+  EXPECT_FALSE(Pattern(R"(^\S+$)").Match("a\x1d" "b"));
   EXPECT_EQ(CharCount("\u00e9t\u00e9\xff"), 4u);
 }
 
