@@ -35,19 +35,25 @@ size_t CharAt(std::string_view text, size_t at) {
 // The code point at text[at], of n = CharAt(text, at) bytes; U+FFFD for a
 // byte that starts no valid sequence.
 char32_t CodePoint(std::string_view text, size_t at, size_t n) {
-  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+  const auto b = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(text[at + i]));
+  };
   switch (n) {
-    case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default: return b(0) < 0x80 ? b(0) : 0xFFFD;
+    case 2:
+      return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    case 3:
+      return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    case 4:
+      return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    default:
+      return b(0) < 0x80 ? b(0) : 0xFFFD;
   }
 }
 
 bool IsPySpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 bool IsLineEnd(char32_t c) {
@@ -314,7 +320,8 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 
 size_t CountOf(std::string_view text, std::string_view sub) {
   size_t count = 0;
-  for (size_t at = 0; (at = text.find(sub, at)) != std::string_view::npos; at += sub.size()) ++count;
+  for (size_t at = 0; (at = text.find(sub, at)) != std::string_view::npos; at += sub.size())
+    ++count;
   return count;
 }
 

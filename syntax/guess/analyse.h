@@ -40,8 +40,8 @@ struct Found {
 // One of Python's patterns, written for PCRE2 (the same syntax for what the
 // heuristics use, but Python's \Z is PCRE2's \z), compiled with Unicode
 // classes (\w, \d, \s and case as Python's str patterns have them; \s and
-// \S are rewritten as Python's whitespace) on first use. A pattern that cannot be compiled matches nothing. A search that
-// passes PCRE2's match limit counts as no match: on a text built to make a
+// \S are rewritten as Python's whitespace) on first use. A pattern that cannot be compiled matches
+// nothing. A search that passes PCRE2's match limit counts as no match: on a text built to make a
 // pattern backtrack without end, the heuristic gives up where Python
 // would run for minutes.
 class Pattern {

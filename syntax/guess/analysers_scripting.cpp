@@ -92,22 +92,20 @@ double CppLexer(std::string_view text) {
 double SwigLexer(std::string_view text) {
   static const std::unordered_set<std::string_view> directives = {
       // Most common directives
-      "%apply", "%define", "%director", "%enddef", "%exception", "%extend", "%feature",
-      "%fragment", "%ignore", "%immutable", "%import", "%include", "%inline", "%insert",
-      "%module", "%newobject", "%nspace", "%pragma", "%rename", "%shared_ptr", "%template",
-      "%typecheck", "%typemap",
+      "%apply", "%define", "%director", "%enddef", "%exception", "%extend", "%feature", "%fragment",
+      "%ignore", "%immutable", "%import", "%include", "%inline", "%insert", "%module", "%newobject",
+      "%nspace", "%pragma", "%rename", "%shared_ptr", "%template", "%typecheck", "%typemap",
       // Less common directives
       "%arg", "%attribute", "%bang", "%begin", "%callback", "%catches", "%clear", "%constant",
       "%copyctor", "%csconst", "%csconstvalue", "%csenum", "%csmethodmodifiers",
       "%csnothrowexception", "%default", "%defaultctor", "%defaultdtor", "%defined", "%delete",
       "%delobject", "%descriptor", "%exceptionclass", "%exceptionvar", "%extend_smart_pointer",
-      "%fragments", "%header", "%ifcplusplus", "%ignorewarn", "%implicit", "%implicitconv",
-      "%init", "%javaconst", "%javaconstvalue", "%javaenum", "%javaexception",
-      "%javamethodmodifiers", "%kwargs", "%luacode", "%mutable", "%naturalvar",
-      "%nestedworkaround", "%perlcode", "%pythonabc", "%pythonappend", "%pythoncallback",
-      "%pythoncode", "%pythondynamic", "%pythonmaybecall", "%pythonnondynamic",
-      "%pythonprepend", "%refobject", "%shadow", "%sizeof", "%trackobjects", "%types",
-      "%unrefobject", "%varargs", "%warn", "%warnfilter"};
+      "%fragments", "%header", "%ifcplusplus", "%ignorewarn", "%implicit", "%implicitconv", "%init",
+      "%javaconst", "%javaconstvalue", "%javaenum", "%javaexception", "%javamethodmodifiers",
+      "%kwargs", "%luacode", "%mutable", "%naturalvar", "%nestedworkaround", "%perlcode",
+      "%pythonabc", "%pythonappend", "%pythoncallback", "%pythoncode", "%pythondynamic",
+      "%pythonmaybecall", "%pythonnondynamic", "%pythonprepend", "%refobject", "%shadow", "%sizeof",
+      "%trackobjects", "%types", "%unrefobject", "%varargs", "%warn", "%warnfilter"};
   static const Pattern directive(R"(^\s*(%[a-z_][a-z0-9_]*))", kMultiline);
   double rv = 0.0;
   // re.findall's matches, one at a time (none is empty).

@@ -9,6 +9,20 @@ namespace {
 // The index in characters of byte offset at (Python's str.find result).
 size_t CharIndex(std::string_view text, size_t at) { return CharCount(text.substr(0, at)); }
 
+// The score of a template language inside HTML or XML, from the template
+// language's own: rv = Template.analyse_text(text) - 0.01, then 0.5 more for
+// an HTML doctype (0.4 for what looks like XML).
+double InHtml(double template_score, std::string_view text) {
+  double rv = template_score - 0.01;
+  if (HtmlDoctypeMatches(text)) rv += 0.5;
+  return Score(rv);
+}
+double InXml(double template_score, std::string_view text) {
+  double rv = template_score - 0.01;
+  if (LooksLikeXml(text)) rv += 0.4;
+  return Score(rv);
+}
+
 // Python's str.isalnum(): not empty, and every character a letter or a number.
 bool IsAlnum(std::string_view s) {
   static const Pattern alnum(R"([\p{L}\p{N}]+\z)");
@@ -246,27 +260,15 @@ double GenshiLexer(std::string_view text) {
   return Score(GenshiMarks(text) + XmlLexer(text) - 0.01);
 }
 
-double HtmlDjangoLexer(std::string_view text) {
-  double rv = DjangoLexer(text) - 0.01;
-  if (HtmlDoctypeMatches(text)) rv += 0.5;
-  return Score(rv);
-}
+double HtmlDjangoLexer(std::string_view text) { return InHtml(DjangoLexer(text), text); }
 
 double HtmlGenshiLexer(std::string_view text) {
   return Score(GenshiMarks(text) + HtmlLexer(text) - 0.01);
 }
 
-double HtmlPhpLexer(std::string_view text) {
-  double rv = PhpLexer(text) - 0.01;
-  if (HtmlDoctypeMatches(text)) rv += 0.5;
-  return Score(rv);
-}
+double HtmlPhpLexer(std::string_view text) { return InHtml(PhpLexer(text), text); }
 
-double HtmlSmartyLexer(std::string_view text) {
-  double rv = SmartyLexer(text) - 0.01;
-  if (HtmlDoctypeMatches(text)) rv += 0.5;
-  return Score(rv);
-}
+double HtmlSmartyLexer(std::string_view text) { return InHtml(SmartyLexer(text), text); }
 
 double JavascriptDjangoLexer(std::string_view text) { return Score(DjangoLexer(text) - 0.05); }
 
@@ -293,19 +295,11 @@ double LassoCssLexer(std::string_view text) {
   return Score(rv);
 }
 
-double LassoHtmlLexer(std::string_view text) {
-  double rv = LassoLexer(text) - 0.01;
-  if (HtmlDoctypeMatches(text)) rv += 0.5;
-  return Score(rv);
-}
+double LassoHtmlLexer(std::string_view text) { return InHtml(LassoLexer(text), text); }
 
 double LassoJavascriptLexer(std::string_view text) { return Score(LassoLexer(text) - 0.05); }
 
-double LassoXmlLexer(std::string_view text) {
-  double rv = LassoLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double LassoXmlLexer(std::string_view text) { return InXml(LassoLexer(text), text); }
 
 double MasonLexer(std::string_view text) {
   static const Pattern closing(R"(</%(class|doc|init)>)");
@@ -315,11 +309,7 @@ double MasonLexer(std::string_view text) {
   return 0.0;
 }
 
-double RhtmlLexer(std::string_view text) {
-  double rv = ErbLexer(text) - 0.01;
-  if (HtmlDoctypeMatches(text)) rv += 0.5;
-  return Score(rv);
-}
+double RhtmlLexer(std::string_view text) { return InHtml(ErbLexer(text), text); }
 
 double SmartyLexer(std::string_view text) {
   static const Pattern if_tag(R"(\{if\s+.*?\}.*?\{/if\})");
@@ -375,35 +365,15 @@ double VelocityLexer(std::string_view text) {
   return Score(rv);
 }
 
-double VelocityXmlLexer(std::string_view text) {
-  double rv = VelocityLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double VelocityXmlLexer(std::string_view text) { return InXml(VelocityLexer(text), text); }
 
-double XmlDjangoLexer(std::string_view text) {
-  double rv = DjangoLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double XmlDjangoLexer(std::string_view text) { return InXml(DjangoLexer(text), text); }
 
-double XmlErbLexer(std::string_view text) {
-  double rv = ErbLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double XmlErbLexer(std::string_view text) { return InXml(ErbLexer(text), text); }
 
-double XmlPhpLexer(std::string_view text) {
-  double rv = PhpLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double XmlPhpLexer(std::string_view text) { return InXml(PhpLexer(text), text); }
 
-double XmlSmartyLexer(std::string_view text) {
-  double rv = SmartyLexer(text) - 0.01;
-  if (LooksLikeXml(text)) rv += 0.4;
-  return Score(rv);
-}
+double XmlSmartyLexer(std::string_view text) { return InXml(SmartyLexer(text), text); }
 
 double GherkinLexer(std::string_view text) {
   (void)text;

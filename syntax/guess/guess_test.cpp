@@ -18,7 +18,8 @@ TEST(GuessRuntimeTest, StringHelpersFollowPython) {
   EXPECT_EQ(Pattern("x*").CountAll("axxb"), 4u);
   EXPECT_EQ(Pattern("").CountAll("\u00e9"), 2u);
   // str.splitlines: \x1c, U+2028 and \r\n end lines; no empty last line.
-  EXPECT_EQ(SplitLines("a\x1c" "b\u2028c\r\nd\n"),
+  EXPECT_EQ(SplitLines("a\x1c"
+                       "b\u2028c\r\nd\n"),
             (std::vector<std::string_view>{"a", "b", "c", "d"}));
   // str.strip and str.split: Python's whitespace, U+3000, U+0085 and NBSP among it.
   EXPECT_EQ(Strip(" \u3000a\u0085 "), "a");
@@ -26,11 +27,21 @@ TEST(GuessRuntimeTest, StringHelpersFollowPython) {
   EXPECT_EQ(Head("\u00e9t\u00e9", 2), "\u00e9t");
   // \s is Python's whitespace: \x1c-\x1f are in it, U+180E is not; in a
   // class too.
-  EXPECT_TRUE(Pattern(R"(^\s*x)").Match("\x1c\x1f" "x"));
-  EXPECT_FALSE(Pattern(R"(^\s*x)").Match("\u180e" "x"));
-  EXPECT_TRUE(Pattern(R"(^[\s,]+x)").Match(",\x1e" "x"));
-  EXPECT_TRUE(Pattern(R"(^\S+$)").Match("\u180e" "a"));
-  EXPECT_FALSE(Pattern(R"(^\S+$)").Match("a\x1d" "b"));
+  EXPECT_TRUE(Pattern(R"(^\s*x)")
+                  .Match("\x1c\x1f"
+                         "x"));
+  EXPECT_FALSE(Pattern(R"(^\s*x)")
+                   .Match("\u180e"
+                          "x"));
+  EXPECT_TRUE(Pattern(R"(^[\s,]+x)")
+                  .Match(",\x1e"
+                         "x"));
+  EXPECT_TRUE(Pattern(R"(^\S+$)")
+                  .Match("\u180e"
+                         "a"));
+  EXPECT_FALSE(Pattern(R"(^\S+$)")
+                   .Match("a\x1d"
+                          "b"));
   EXPECT_EQ(CharCount("\u00e9t\u00e9\xff"), 4u);
 }
 
