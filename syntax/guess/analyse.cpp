@@ -132,10 +132,11 @@ std::string_view Found::Group(std::string_view text, size_t i) const {
 Pattern::Pattern(std::string_view source, uint32_t flags) : source_(source), flags_(flags) {}
 
 Pattern::~Pattern() {
+  if (md_ != nullptr) pcre2_match_data_free(md_);
   if (code_ != nullptr) pcre2_code_free(code_);
 }
 
-std::optional<Found> Pattern::Run(std::string_view text, size_t from, uint32_t options) const {
+int Pattern::Exec(std::string_view text, size_t from, uint32_t options) const {
   if (!tried_) {
     tried_ = true;
     uint32_t o = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
@@ -148,38 +149,45 @@ std::optional<Found> Pattern::Run(std::string_view text, size_t from, uint32_t o
     const std::string source = PythonSpaces(source_);
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), o, &error,
                           &offset, nullptr);
+    if (code_ != nullptr) md_ = pcre2_match_data_create_from_pattern(code_, nullptr);
   }
-  if (code_ == nullptr || from > text.size()) return std::nullopt;
-  pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_, nullptr);
-  std::optional<Found> found;
-  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
-                             options, md, Limits());
-  if (rc > 0) {
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-    found.emplace();
-    uint32_t groups = 0;
-    pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups);
-    for (uint32_t i = 0; i <= groups; ++i) {
-      if (i < static_cast<uint32_t>(rc) && ov[2 * i] != PCRE2_UNSET) {
-        found->groups.emplace_back(ov[2 * i], ov[2 * i + 1]);
-      } else {
-        found->groups.emplace_back(std::string_view::npos, std::string_view::npos);
-      }
+  if (code_ == nullptr || md_ == nullptr || from > text.size()) return PCRE2_ERROR_NOMATCH;
+  // A pattern of every guess is worth compiling to machine code; one that
+  // only a rare text reaches is not.
+  if (++uses_ == kJitAfter) pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  int rc = pcre2_match(code_, subject, text.size(), from, options, md_, Limits());
+  // The machine code's stack is small; the interpreter's grows on the heap.
+  if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    rc = pcre2_match(code_, subject, text.size(), from, options | PCRE2_NO_JIT, md_, Limits());
+  }
+  return rc;
+}
+
+std::optional<Found> Pattern::Run(std::string_view text, size_t from, uint32_t options) const {
+  if (Exec(text, from, options) <= 0) return std::nullopt;
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md_);
+  const uint32_t set = pcre2_get_ovector_count(md_);
+  uint32_t groups = 0;
+  pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &groups);
+  std::optional<Found> found(std::in_place);
+  for (uint32_t i = 0; i <= groups; ++i) {
+    if (i < set && ov[2 * i] != PCRE2_UNSET) {
+      found->groups.emplace_back(ov[2 * i], ov[2 * i + 1]);
+    } else {
+      found->groups.emplace_back(std::string_view::npos, std::string_view::npos);
     }
   }
-  pcre2_match_data_free(md);
   return found;
 }
 
-bool Pattern::Search(std::string_view text, size_t from) const {
-  return SearchFound(text, from).has_value();
-}
+bool Pattern::Search(std::string_view text, size_t from) const { return Exec(text, from, 0) > 0; }
 
 std::optional<Found> Pattern::SearchFound(std::string_view text, size_t from) const {
   return Run(text, from, 0);
 }
 
-bool Pattern::Match(std::string_view text) const { return MatchFound(text).has_value(); }
+bool Pattern::Match(std::string_view text) const { return Exec(text, 0, PCRE2_ANCHORED) > 0; }
 
 std::optional<Found> Pattern::MatchFound(std::string_view text) const {
   return Run(text, 0, PCRE2_ANCHORED);
@@ -233,9 +241,16 @@ bool HtmlDoctypeMatches(std::string_view text) { return DoctypeMatches(text, "ht
 bool LooksLikeXml(std::string_view text) {
   static const Pattern decl(R"(\s*<\?xml[^>]*\?>)", kIgnoreCase);
   static const Pattern tag(R"(<(.+?)(\s.*?)?>.*?</.+?>)", kIgnoreCase | kDotAll | kMultiline);
-  if (decl.Match(text)) return true;
-  if (DoctypeLookup().Search(text)) return true;
-  return tag.Search(Head(text, 1000));
+  // A dozen heuristics ask this of the same text: the answer for the last
+  // text is kept, as Pygments keeps it.
+  static std::string last;
+  static bool last_answer = false;
+  static bool asked = false;
+  if (asked && text == last) return last_answer;
+  last_answer = decl.Match(text) || DoctypeLookup().Search(text) || tag.Search(Head(text, 1000));
+  last.assign(text);
+  asked = true;
+  return last_answer;
 }
 
 std::string_view Head(std::string_view text, size_t n) {

@@ -62,11 +62,17 @@ class Pattern {
   size_t CountAll(std::string_view text) const;
 
  private:
+  // Compiles on first use; runs once; pcre2_match's result.
+  int Exec(std::string_view text, size_t from, uint32_t options) const;
   std::optional<Found> Run(std::string_view text, size_t from, uint32_t options) const;
+
+  static constexpr uint32_t kJitAfter = 4;  // uses before the pattern is JIT-compiled
 
   std::string source_;
   uint32_t flags_;
   mutable pcre2_code* code_ = nullptr;
+  mutable pcre2_match_data* md_ = nullptr;
+  mutable uint32_t uses_ = 0;
   mutable bool tried_ = false;
 };
 
