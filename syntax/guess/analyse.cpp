@@ -98,10 +98,10 @@ std::string PythonSpaces(std::string_view source) {
     const char c = source[i];
     if (c == '\\' && i + 1 < source.size()) {
       const char e = source[++i];
-      if (e == 's') {
-        out += in_class ? std::string(kPySpaces) : "[" + std::string(kPySpaces) + "]";
-      } else if (e == 'S' && !in_class) {
-        out += "[^" + std::string(kPySpaces) + "]";
+      if (e == 's' && in_class) {
+        out.append(kPySpaces);
+      } else if (e == 's' || (e == 'S' && !in_class)) {
+        out.append(e == 's' ? "[" : "[^").append(kPySpaces).append("]");
       } else {
         out += c;
         out += e;
@@ -225,7 +225,9 @@ bool ShebangMatches(std::string_view text, std::string_view regex) {
     }
   }
   if (found.empty()) return false;
-  const Pattern p("^" + std::string(regex) + R"((\.(exe|cmd|bat|bin))?$)", kIgnoreCase);
+  std::string source = "^";
+  source.append(regex).append(R"((\.(exe|cmd|bat|bin))?$)");
+  const Pattern p(source, kIgnoreCase);
   return p.Search(found);
 }
 
