@@ -158,7 +158,7 @@ class GzipSource final : public ByteSource {
     }
     inflate_->Resume(parallel_->window(), parallel_->window_len(), rest, nbits);
     parallel_.reset();
-    return Status::Ok();
+    return produced < room ? Inflate(out, room, produced) : Status::Ok();
   }
 
   // Drops bytes up to and including the next NUL (a file name or comment).

@@ -240,6 +240,7 @@ bool ParallelInflate::NextPiece() {
       }
       if (c->start == pos_ && c->run.end != DeflateRun::kBad && Resolve(*c)) {
         const size_t next = c->run.end == DeflateRun::kEndedAt ? c->joined : k_ + 1;
+        if (settings_.stats != nullptr) ++settings_.stats->chunks;
         Take(std::move(c));
         Advance(next);
         return true;
@@ -261,7 +262,11 @@ bool ParallelInflate::NextPiece() {
     in.soft_bit = pos_ + uint64_t{settings_.chunk} * 8;
     c->run = RunDeflate(in, pos_, window_.data(), window_.size(), ends, settings_.limits,
                         &stop_, Spare());
-    if (c->run.end == DeflateRun::kBad) return false;
+    if (c->run.end == DeflateRun::kBad) {
+      if (settings_.stats != nullptr) ++settings_.stats->serial;
+      return false;
+    }
+    if (settings_.stats != nullptr) ++settings_.stats->reader_runs;
     const bool joined = c->run.end == DeflateRun::kEndedAt;
     const size_t next = ends.k();
     Take(std::move(c));
@@ -272,11 +277,10 @@ bool ParallelInflate::NextPiece() {
 
 ParallelInflate::State ParallelInflate::Read(uint8_t* out, size_t n, size_t* produced) {
   *produced = 0;
-  while (*produced < n) {
+  for (;;) {
     int s = span_len_[0] != 0 ? 0 : 1;
     if (span_len_[s] == 0) {
       if (piece_final_ || serial_) {
-        if (*produced != 0) return kMore;
         piece_.reset();
         return piece_final_ ? kEnd : kSerial;
       }
@@ -284,13 +288,13 @@ ParallelInflate::State ParallelInflate::Read(uint8_t* out, size_t n, size_t* pro
       if (!NextPiece()) serial_ = true;
       continue;
     }
+    if (*produced == n) return kMore;
     const size_t m = std::min(n - *produced, span_len_[s]);
     std::memcpy(out + *produced, span_[s], m);
     span_[s] += m;
     span_len_[s] -= m;
     *produced += m;
   }
-  return kMore;
 }
 
 }  // namespace murvex::archive

@@ -31,12 +31,20 @@
 
 namespace murvex::archive {
 
+// What the reader took its output from, counted for tests.
+struct ParallelStats {
+  size_t chunks = 0;       // chunks decoded by the workers
+  size_t reader_runs = 0;  // stretches the reader decoded itself
+  size_t serial = 0;       // hand-overs to the serial inflate
+};
+
 struct ParallelSettings {
   // Streams with less than this left in the file are inflated serially.
   uint64_t min_size = uint64_t{32} << 20;
   size_t chunk = size_t{2} << 20;  // compressed bytes per chunk
   unsigned threads = 0;            // 0: the cores, at most 8
   RunLimits limits;                // per chunk
+  ParallelStats* stats = nullptr;  // counted into where given
 };
 
 class ParallelInflate {
@@ -55,7 +63,7 @@ class ParallelInflate {
     kSerial,  // decode the rest serially from end_bit() with window()
   };
   // Writes up to n bytes of output to out; *produced says how many. kEnd
-  // and kSerial come once all bytes before them are handed on (produced 0).
+  // and kSerial come with the last bytes before them.
   State Read(uint8_t* out, size_t n, size_t* produced);
 
   uint64_t end_bit() const { return pos_; }
