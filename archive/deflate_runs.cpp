@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace murvex::archive {
 namespace {
@@ -327,6 +328,11 @@ bool MarkerFree(const uint16_t* p, size_t n) {
   return any < 256;
 }
 
+bool NewBody(DeflateRun& run, const RunLimits& limits) {
+  if (run.body == nullptr) run.body.reset(new (std::nothrow) uint8_t[kWindow + limits.hard + kSlack]);
+  return run.body != nullptr;
+}
+
 }  // namespace
 
 DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
@@ -341,10 +347,11 @@ DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
   Out<uint16_t> head{nullptr, 0, 0};
   Out<uint8_t> body{nullptr, 0, 0};
   if (marked) {
-    if (run.head == nullptr) run.head.reset(new uint16_t[kHeadLimit + kSlack]);
+    if (run.head == nullptr) run.head.reset(new (std::nothrow) uint16_t[kHeadLimit + kSlack]);
+    if (run.head == nullptr) return run;
     head = {run.head.get(), 0, kHeadLimit};
   } else {
-    if (run.body == nullptr) run.body.reset(new uint8_t[kWindow + limits.hard + kSlack]);
+    if (!NewBody(run, limits)) return run;
     std::memcpy(run.body.get(), window, window_len);
     run.body_from = window_len;
     body = {run.body.get(), window_len, window_len + limits.hard};
@@ -366,7 +373,7 @@ DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
     }
     if (marked && head.pos >= kWindow && MarkerFree(head.buf + head.pos - kWindow, kWindow)) {
       // From here on every reference lands on known bytes.
-      if (run.body == nullptr) run.body.reset(new uint8_t[kWindow + limits.hard + kSlack]);
+      if (!NewBody(run, limits)) return run;
       std::copy(head.buf + head.pos - kWindow, head.buf + head.pos, run.body.get());
       run.body_from = kWindow;
       body = {run.body.get(), kWindow, kWindow + limits.hard - std::min(limits.hard, head.pos)};
@@ -445,7 +452,8 @@ uint64_t FindBlockStart(DeflateBits in, uint64_t from, uint64_t to) {
     if (kraft != 128) continue;
     Reader r(in, bit + 3);
     if (!ReadDynamic(r, codes[0], codes[1], true)) continue;
-    if (scratch == nullptr) scratch.reset(new uint16_t[kBlockLimit + kSlack]);
+    if (scratch == nullptr) scratch.reset(new (std::nothrow) uint16_t[kBlockLimit + kSlack]);
+    if (scratch == nullptr) return to;
     Out<uint16_t> o{scratch.get(), 0, kBlockLimit};
     if (Codes(r, codes[0], codes[1], o) != Block::kOk || r.Over()) continue;
     if (SoundHeader(r, codes.get()) && !r.Over()) return bit;

@@ -268,7 +268,7 @@ TEST_F(ParallelInflateTest, SameBytesAsSerial) {
       {"runs of zeros", Gzip(zeros_between, 9), zeros_between, 5},
       {"random bytes in stored blocks", Gzip(Random(300000, 5), 6), Random(300000, 5), 0},
       {"fixed codes", Gzip(text, 6, Z_FIXED), text, 0},
-      {"members", Gzip(b64, 1) + Gzip("") + Gzip(text, 9) + Gzip(b64, 0), b64 + text + b64, 15},
+      {"members", Gzip(b64, 1) + Gzip(text, 9) + Gzip(b64, 0) + Gzip(""), b64 + text + b64, 15},
   };
   for (const Inflate& inflate : kInflates) {
     SCOPED_TRACE(inflate.name);
@@ -282,6 +282,23 @@ TEST_F(ParallelInflateTest, SameBytesAsSerial) {
         EXPECT_GE(stats.chunks, c.chunks);
       }
     }
+  }
+}
+
+// Blocks that inflate past the hard limit go to the serial inflate, from
+// the middle of the stream on: it starts at the bit and with the window
+// that the parallel inflate leaves.
+TEST_F(ParallelInflateTest, HandsOverToTheSerialInflate) {
+  const std::string data = Base64(300000, 9) + std::string(3 << 20, '\0') + Base64(10000, 10);
+  const std::string gz = Gzip(data, 6);
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    ParallelSettings settings = Settings()[0];
+    settings.limits = {16 << 10, 256 << 10};
+    ParallelStats stats;
+    EXPECT_EQ(DrainFile(inflate, gz, settings, &stats), (Outcome{data, ""}));
+    EXPECT_EQ(stats.serial, 1u);
+    EXPECT_GE(stats.chunks, 5u);
   }
 }
 

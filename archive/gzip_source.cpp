@@ -123,8 +123,9 @@ class GzipSource final : public ByteSource {
     const std::optional<FileSpan> file = in_.source().File();
     if (!file || file->offset < in_.size()) return;
     const uint64_t at = file->offset - in_.size();
-    if (file->size < at || file->size - at < settings_.min_size) return;
+    if (!parallel_pays_ || file->size < at || file->size - at < settings_.min_size) return;
     parallel_ = std::make_unique<ParallelInflate>(file->fd, at, file->size - at, settings_);
+    if (!parallel_->ok()) parallel_.reset();
   }
 
   // Output of the parallel inflate into out, as Inflate. Where it cannot go
@@ -142,6 +143,9 @@ class GzipSource final : public ByteSource {
     const uint64_t bit = parallel_->end_bit();
     if (state == ParallelInflate::kEnd) {
       parallel_.reset();
+      // Members within a chunk (BGZF's of 64 KiB, say) keep the workers
+      // busy past their end: the rest of the file is inflated serially.
+      if (bit / 8 < settings_.chunk) parallel_pays_ = false;
       in_member_ = false;
       if (Status s = in_.Skip((bit + 7) / 8); !s.ok()) return s;
       return ReadTrailer();
@@ -226,6 +230,7 @@ class GzipSource final : public ByteSource {
   std::unique_ptr<Inflater> inflate_;
   const ParallelSettings settings_;
   std::unique_ptr<ParallelInflate> parallel_;  // while it inflates the member
+  bool parallel_pays_ = true;
   Status held_;  // a fault met after output that Read handed on
   bool in_member_ = false;
   uint32_t crc_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace murvex::archive {
 
@@ -65,7 +67,11 @@ ParallelInflate::ParallelInflate(int fd, uint64_t offset, uint64_t size,
   const unsigned n = ThreadCount(settings);
   starts_[0] = 0;
   threads_.reserve(n);
-  for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+  try {
+    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // As many as the system gives; none, and the caller inflates serially.
+  }
 }
 
 ParallelInflate::~ParallelInflate() {
@@ -79,7 +85,13 @@ ParallelInflate::~ParallelInflate() {
 
 DeflateBits ParallelInflate::Load(uint64_t from, uint64_t len, std::vector<uint8_t>& buf) const {
   len = std::min(len, size_ - std::min(size_, from));
-  if (buf.size() < len) buf.resize(len);
+  if (buf.size() < len) {
+    try {
+      buf.resize(len);
+    } catch (const std::bad_alloc&) {
+      return {nullptr, 0, from};  // nothing to decode: the serial inflate goes on
+    }
+  }
   size_t got = 0;
   while (got < len) {
     const ssize_t n = pread(fd_, buf.data() + got, len - got, offset_ + from + got);

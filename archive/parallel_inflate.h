@@ -57,6 +57,9 @@ class ParallelInflate {
   ParallelInflate(const ParallelInflate&) = delete;
   ParallelInflate& operator=(const ParallelInflate&) = delete;
 
+  // Whether any worker runs; without one it must not be read.
+  bool ok() const { return !threads_.empty(); }
+
   enum State {
     kMore,    // more to come
     kEnd,     // the stream ended at end_bit(), all of it handed on
