@@ -11,8 +11,6 @@ constexpr unsigned kFastBits = 10;
 constexpr uint64_t kFastMask = (1u << kFastBits) - 1;
 // Room past the limit: a match of 258 written 8 bytes at a time.
 constexpr size_t kSlack = 258 + 16;
-// Marked symbols a run may write before its window must be clean.
-constexpr size_t kHeadLimit = 4 << 20;
 
 const uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -245,7 +243,7 @@ inline bool Copy(Out<T>& o, size_t dist, size_t len) {
     size_t i = 0;
     for (; i < len && dist > o.pos + i; ++i)
       d[i] = static_cast<T>(kMarker + kWindow - (dist - o.pos - i));
-    for (; i < len; ++i) d[i] = d[i - dist];
+    for (; i < len; ++i) d[i] = o.buf[o.pos + i - dist];
   }
   o.pos += len;
   return true;
@@ -347,9 +345,9 @@ DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
   Out<uint16_t> head{nullptr, 0, 0};
   Out<uint8_t> body{nullptr, 0, 0};
   if (marked) {
-    if (run.head == nullptr) run.head.reset(new (std::nothrow) uint16_t[kHeadLimit + kSlack]);
+    if (run.head == nullptr) run.head.reset(new (std::nothrow) uint16_t[limits.hard + kSlack]);
     if (run.head == nullptr) return run;
-    head = {run.head.get(), 0, kHeadLimit};
+    head = {run.head.get(), 0, limits.hard};
   } else {
     if (!NewBody(run, limits)) return run;
     std::memcpy(run.body.get(), window, window_len);
@@ -363,7 +361,10 @@ DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
     const unsigned type = r.Bits(2);
     const Block b = marked ? OneBlock(r, type, codes.get(), head)
                            : OneBlock(r, type, codes.get(), body);
-    if (b != Block::kOk || r.Over()) return run;
+    if (b != Block::kOk || r.Over()) {
+      run.end_bit = r.Pos();
+      return run;
+    }
     run.head_len = head.pos;
     run.body_len = body.pos;
     run.end_bit = r.Pos();
@@ -456,7 +457,12 @@ uint64_t FindBlockStart(DeflateBits in, uint64_t from, uint64_t to) {
     if (scratch == nullptr) return to;
     Out<uint16_t> o{scratch.get(), 0, kBlockLimit};
     if (Codes(r, codes[0], codes[1], o) != Block::kOk || r.Over()) continue;
-    if (SoundHeader(r, codes.get()) && !r.Over()) return bit;
+    // And the next block too, whatever its type: bits that are no deflate
+    // pass one block's checks now and then, but hardly two.
+    r.Refill();
+    const bool final = r.Bits(1) != 0;
+    if (OneBlock(r, r.Bits(2), codes.get(), o) != Block::kOk || r.Over()) continue;
+    if (final || (SoundHeader(r, codes.get()) && !r.Over())) return bit;
   }
   return to;
 }

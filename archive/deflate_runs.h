@@ -46,7 +46,7 @@ struct DeflateRun {
     kBad,      // not deflate, past the bytes given or the hard limit, or stopped
   };
   End end = kBad;
-  uint64_t end_bit = 0;
+  uint64_t end_bit = 0;  // at kBad: about where the data stopped making sense
   // Output with an unknown window: marked symbols first (head), then, from
   // the block boundary where the last 32 KiB of output hold no marker, plain
   // bytes in body. body[0, body_from) is the window (the last bytes of
@@ -58,8 +58,8 @@ struct DeflateRun {
 };
 
 struct RunLimits {
-  size_t soft = 32 << 20;  // output after which the run ends at the next boundary
-  size_t hard = 48 << 20;  // output at which it fails
+  size_t soft = 16 << 20;  // output after which the run ends at the next boundary
+  size_t hard = 24 << 20;  // output at which it fails
 };
 
 // Decodes from start_bit, a block boundary. window (window_len bytes, at
@@ -71,8 +71,9 @@ DeflateRun RunDeflate(DeflateBits in, uint64_t start_bit, const uint8_t* window,
                       const std::atomic<bool>* stop, DeflateRun spare = {});
 
 // The first bit in [from, to) where a non-final block with dynamic Huffman
-// codes plausibly starts: its header is sound, and the block decodes (with an
-// unknown window) to its end and a sound next block header. to when none.
+// codes plausibly starts: its header is sound, and it and the next block
+// decode (with an unknown window) to their end, and a sound block header
+// follows. to when none.
 uint64_t FindBlockStart(DeflateBits in, uint64_t from, uint64_t to);
 
 }  // namespace murvex::archive

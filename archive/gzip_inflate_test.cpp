@@ -222,6 +222,30 @@ std::string Random(size_t n, unsigned seed) {
   return s;
 }
 
+// A gzip member whose deflate stream was made with a preset dictionary: its
+// first matches reach to before the stream's start.
+std::string GzipOverDictionary(const std::string& data, const std::string& dict) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()),
+                                 static_cast<uInt>(dict.size())),
+            Z_OK);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                             static_cast<uInt>(data.size()));
+  std::string trailer;
+  for (uint32_t v : {crc, static_cast<uint32_t>(data.size())})
+    for (int i = 0; i < 4; ++i) trailer += static_cast<char>(v >> (8 * i));
+  return std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + out + trailer;
+}
+
 class ParallelInflateTest : public ::testing::Test {
  protected:
   // The stream read from a file with the given settings (the parallel
@@ -313,6 +337,10 @@ TEST_F(ParallelInflateTest, DamageAsSerial) {
   struct Case {
     const char* name;
     std::string gz;
+    // ISA-L hands on bytes for a match to before the stream's start (what
+    // its buffers held, not the same from run to run) before it fails:
+    // only their count is compared then.
+    bool isal_bytes_vary = false;
   } cases[] = {
       {"cut in a later chunk", gz.substr(0, gz.size() / 2)},
       {"cut inside the trailer", gz.substr(0, gz.size() - 3)},
@@ -320,6 +348,8 @@ TEST_F(ParallelInflateTest, DamageAsSerial) {
       {"damaged block in a later chunk", bad_block},
       {"damaged block in the second member", bad_late},
       {"trailing junk", gz + "junk"},
+      {"a match before the stream's start",
+       GzipOverDictionary(Text(5000, 11), Text(5000, 11)) + gz, true},
   };
   for (const Inflate& inflate : kInflates) {
     SCOPED_TRACE(inflate.name);
@@ -330,7 +360,13 @@ TEST_F(ParallelInflateTest, DamageAsSerial) {
       for (const ParallelSettings& settings : Settings()) {
         SCOPED_TRACE(settings.chunk);
         ParallelStats stats;
-        EXPECT_EQ(DrainFile(inflate, c.gz, settings, &stats), serial);
+        const Outcome parallel = DrainFile(inflate, c.gz, settings, &stats);
+        if (c.isal_bytes_vary && std::string(inflate.name) == "ISA-L") {
+          EXPECT_EQ(parallel.error, serial.error);
+          EXPECT_EQ(parallel.bytes.size(), serial.bytes.size());
+        } else {
+          EXPECT_EQ(parallel, serial);
+        }
       }
     }
   }

@@ -22,7 +22,8 @@ class IsalInflater final : public Inflater {
 
   void Resume(const uint8_t* window, size_t window_len, uint8_t bits, unsigned nbits) override {
     Reset();
-    isal_inflate_set_dict(&s_, const_cast<uint8_t*>(window), static_cast<uint32_t>(window_len));
+    if (window_len != 0)
+      isal_inflate_set_dict(&s_, const_cast<uint8_t*>(window), static_cast<uint32_t>(window_len));
     s_.read_in = bits & ((1u << nbits) - 1);
     s_.read_in_length = static_cast<int32_t>(nbits);
   }

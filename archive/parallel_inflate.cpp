@@ -14,7 +14,7 @@ struct ParallelInflate::Chunk {
   uint64_t start = kNone;
   DeflateRun run;
   size_t joined = 0;              // at kEndedAt: the chunk whose start the run met
-  std::vector<uint8_t> resolved;  // run.head as bytes, once resolved
+  const uint8_t* resolved = nullptr;  // run.head as bytes, once resolved
 };
 
 // Ends a run at the first block boundary where a chunk from k on starts;
@@ -34,6 +34,7 @@ class ParallelInflate::Ends final : public RunEnd {
     return false;
   }
   size_t k() const { return k_; }
+  void From(size_t k) { k_ = k; }
 
  private:
   ParallelInflate& p_;
@@ -60,7 +61,7 @@ ParallelInflate::ParallelInflate(int fd, uint64_t offset, uint64_t size,
       size_(size),
       settings_(settings),
       chunks_(std::max<size_t>(1, (size + settings.chunk - 1) / settings.chunk)),
-      ahead_(ThreadCount(settings) + 2),
+      ahead_(ThreadCount(settings)),
       end_(size * 8),
       starts_(chunks_, kUnknown),
       done_(chunks_) {
@@ -108,6 +109,9 @@ namespace {
 // run, in RunEnd).
 thread_local std::vector<uint8_t> run_input, search_input;
 
+// The window of a stream's start: known, and empty.
+const uint8_t kNoWindow = 0;
+
 }  // namespace
 
 uint64_t ParallelInflate::Start(size_t k) {
@@ -115,15 +119,20 @@ uint64_t ParallelInflate::Start(size_t k) {
     std::lock_guard<std::mutex> l(mu_);
     if (starts_[k] != kUnknown) return starts_[k];
   }
-  // A block starts within a few hundred KiB wherever deflate codes with
-  // Huffman codes; past that the chunk is taken as stored data.
-  const uint64_t from = ChunkBit(k);
-  const uint64_t to = std::min({from + SearchSpan() * 8, ChunkBit(k + 1), end_});
-  uint64_t s = FindBlockStart(Load(from / 8, SearchSpan() + kMargin, search_input), from, to);
-  if (s >= to) s = kNone;
+  const uint64_t s = Search(k, ChunkBit(k));
   std::lock_guard<std::mutex> l(mu_);
   starts_[k] = s;
   return s;
+}
+
+uint64_t ParallelInflate::Search(size_t k, uint64_t from) const {
+  // A block starts within a few hundred KiB wherever deflate codes with
+  // Huffman codes; past that the chunk is taken as stored data.
+  const uint64_t to = std::min({from + SearchSpan() * 8, ChunkBit(k + 1), end_});
+  if (from >= to) return kNone;
+  const uint64_t s =
+      FindBlockStart(Load(from / 8, SearchSpan() + kMargin, search_input), from, to);
+  return s >= to ? kNone : s;
 }
 
 void ParallelInflate::Work() {
@@ -153,7 +162,6 @@ std::unique_ptr<ParallelInflate::Chunk> ParallelInflate::Decode(size_t k) {
   auto c = std::make_unique<Chunk>();
   c->start = Start(k);
   if (c->start == kNone) return c;
-  static const uint8_t kNoWindow = 0;
   Ends ends(*this, k + 1);
   // The run is to end where the next chunk starts, found near its first
   // bit; what it needs past that is a margin.
@@ -163,6 +171,24 @@ std::unique_ptr<ParallelInflate::Chunk> ParallelInflate::Decode(size_t k) {
   // The stream's first chunk knows its window: there is none.
   c->run = RunDeflate(in, c->start, k == 0 ? &kNoWindow : nullptr, 0, ends, settings_.limits,
                       &stop_, Spare());
+  // A start in stored data that is deflate itself (a .gz in a tarball)
+  // decodes well up to where that data ends: the chunk starts past it.
+  for (int tries = 0; k != 0 && c->run.end == DeflateRun::kBad && tries < 3; ++tries) {
+    const uint64_t failed = c->start;
+    const uint64_t past = std::max(failed + 1, c->run.end_bit - std::min<uint64_t>(
+                                                                    c->run.end_bit, 64 << 13));
+    c->start = Search(k, past);
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      if (starts_[k] == failed) starts_[k] = c->start;
+    }
+    if (c->start == kNone || stop_) break;
+    ends.From(k + 1);
+    in = Load(c->start / 8, soft / 8 - c->start / 8 + kMargin, run_input);
+    in.soft_bit = soft;
+    c->run = RunDeflate(in, c->start, nullptr, 0, ends, settings_.limits, &stop_,
+                        std::move(c->run));
+  }
   c->joined = ends.k();
   return c;
 }
@@ -187,8 +213,12 @@ void ParallelInflate::Advance(size_t k) {
 
 void ParallelInflate::Recycle(std::unique_ptr<Chunk> c) {
   if (c == nullptr) return;
+  // Buffers keep the pages they touched: those of a large run go back to
+  // the system.
+  constexpr size_t kKept = 4 << 20;
+  if (c->run.head_len > kKept / 2 || c->run.body_len > kKept) return;
   std::lock_guard<std::mutex> l(mu_);
-  if (spares_.size() < ahead_ + 2) spares_.push_back(std::move(c->run));
+  if (spares_.size() < threads_.size()) spares_.push_back(std::move(c->run));
 }
 
 DeflateRun ParallelInflate::Spare() {
@@ -200,26 +230,28 @@ DeflateRun ParallelInflate::Spare() {
 }
 
 bool ParallelInflate::Resolve(Chunk& c) {
-  const DeflateRun& r = c.run;
-  c.resolved.resize(r.head_len);
+  DeflateRun& r = c.run;
+  // Into the bytes of the head itself: byte i is written after symbol i,
+  // which holds bytes 2i and 2i + 1, is read.
+  uint8_t* const out = reinterpret_cast<uint8_t*>(r.head.get());
   const size_t missing = kWindow - window_.size();
   for (size_t i = 0; i < r.head_len; ++i) {
     const uint16_t v = r.head[i];
     if (v < 256) {
-      c.resolved[i] = static_cast<uint8_t>(v);
+      out[i] = static_cast<uint8_t>(v);
       continue;
     }
-    // A reference to before the stream's start.
     const size_t at = v - kMarker;
-    if (at < missing) return false;
-    c.resolved[i] = window_[at - missing];
+    if (at < missing) return false;  // a reference to before the stream's start
+    out[i] = window_[at - missing];
   }
+  c.resolved = r.head_len != 0 ? out : nullptr;
   return true;
 }
 
 void ParallelInflate::Take(std::unique_ptr<Chunk> c) {
-  span_[0] = c->resolved.data();
-  span_len_[0] = c->resolved.size();
+  span_[0] = c->resolved;
+  span_len_[0] = c->resolved != nullptr ? c->run.head_len : 0;
   span_[1] = c->run.body.get() + c->run.body_from;
   span_len_[1] = c->run.body_len - c->run.body_from;
   // The window at the piece's end: the last 32 KiB of the old one and the
@@ -272,7 +304,9 @@ bool ParallelInflate::NextPiece() {
     c->start = pos_;
     DeflateBits in = Load(pos_ / 8, settings_.chunk + kMargin, run_input);
     in.soft_bit = pos_ + uint64_t{settings_.chunk} * 8;
-    c->run = RunDeflate(in, pos_, window_.data(), window_.size(), ends, settings_.limits,
+    // (An empty vector's data() may be null, which would say unknown.)
+    c->run = RunDeflate(in, pos_, window_.empty() ? &kNoWindow : window_.data(), window_.size(),
+                        ends, settings_.limits,
                         &stop_, Spare());
     if (c->run.end == DeflateRun::kBad) {
       if (settings_.stats != nullptr) ++settings_.stats->serial;

@@ -83,6 +83,8 @@ class ParallelInflate {
   // Bytes from a chunk's first in which its start is looked for.
   uint64_t SearchSpan() const { return std::min<uint64_t>(settings_.chunk, 256 << 10); }
   uint64_t Start(size_t k);  // chunk k's start bit, found once; kNone when none
+  // The first plausible block start in chunk k from bit from on.
+  uint64_t Search(size_t k, uint64_t from) const;
   void Work();
   std::unique_ptr<Chunk> Decode(size_t k);
   std::unique_ptr<Chunk> Wait(size_t k);
@@ -115,7 +117,7 @@ class ParallelInflate {
   std::atomic<size_t> wanted_{0};              // chunks below this are not needed
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
-  std::vector<DeflateRun> spares_;  // at most a few more than ahead_
+  std::vector<DeflateRun> spares_;  // at most one per thread
 
   // The reader's side.
   size_t k_ = 0;      // the next chunk the reader looks at
