@@ -12,9 +12,11 @@
 // inflate from the last bit decoded, which then reports it as it would
 // have from the start.
 //
-// Memory: a few chunks per thread are decoded ahead of the reader, each
-// holding at most RunLimits' output; workers stop at the next block
-// boundary when the decoder is destroyed.
+// Memory: as many chunks as threads are in flight (being decoded, or
+// decoded ahead of the reader), each holding at most RunLimits' output
+// (two bytes a symbol while its markers are unresolved) and its compressed
+// bytes; workers stop at the next block boundary when the decoder is
+// destroyed.
 #pragma once
 
 #include <algorithm>
@@ -106,7 +108,7 @@ class ParallelInflate {
   const uint64_t offset_, size_;
   const ParallelSettings settings_;
   const size_t chunks_;
-  const size_t ahead_;  // chunks decoded ahead of the reader
+  const size_t ahead_;  // chunks in flight past the reader's
   const uint64_t end_;  // bits to the file's end
 
   std::mutex mu_;
