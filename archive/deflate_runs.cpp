@@ -259,6 +259,14 @@ Block CodesLoop(Reader& r, const Huffman& lit, const Huffman& dist, Out<T>& o) {
     if (s < 256) {
       if (s < 0) return Block::kBad;
       o.buf[o.pos++] = static_cast<T>(s);
+      // Literals come in runs: after one of at most 15 bits at least 41
+      // are left, enough for two more with short codes before a refill.
+      for (int more = 0; more < 2; ++more) {
+        const uint16_t e = lit.fast[r.Peek() & kFastMask];
+        if (e == 0 || (e & 511) >= 256) break;
+        r.Drop(e >> 9);
+        o.buf[o.pos++] = static_cast<T>(e & 511);
+      }
       continue;
     }
     if (s == 256) return Block::kOk;
