@@ -8,14 +8,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/result.h"
 
 namespace murvex::archive {
 
+// A regular file that a source reads in order: its descriptor (the
+// source's own), its size, and the offset of the next byte Read returns.
+struct FileSpan {
+  int fd;
+  uint64_t size, offset;
+};
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
+
+  // The file under the stream, for a decoder that reads ahead of it; none
+  // but for a regular file read directly.
+  virtual std::optional<FileSpan> File() const { return std::nullopt; }
 
   // Reads up to n bytes (n > 0) into buf; 0 only at the end of the stream.
   virtual Result<size_t> Read(char* buf, size_t n) = 0;

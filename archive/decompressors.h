@@ -22,8 +22,10 @@ namespace murvex::archive {
 
 // gzip (RFC 1952), CRC-32 and length of each member checked, over ISA-L's
 // inflate in a build that has it (option MURVEX_ISAL), else over zlib's;
-// both read the same streams alike. The bytes inflated before a fault are
-// handed on before the fault is reported.
+// both read the same streams alike. A member with 32 MiB or more left of a
+// regular file is inflated on as many threads as there are cores, up to 8
+// (parallel_inflate.h), to the same bytes and verdict. The bytes inflated
+// before a fault are handed on before the fault is reported.
 Result<std::unique_ptr<ByteSource>> NewGzipSource(std::unique_ptr<ByteSource> in);
 // The inflate that NewGzipSource uses, with its version: "ISA-L 2.30.0-5",
 // "zlib 1.2.13".

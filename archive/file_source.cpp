@@ -28,6 +28,11 @@ class FileSource final : public ByteSource {
     }
   }
 
+  std::optional<FileSpan> File() const override {
+    if (!seekable_) return std::nullopt;
+    return FileSpan{fd_, static_cast<uint64_t>(size_), static_cast<uint64_t>(pos_)};
+  }
+
   // Seeking past the end would only show itself at the next read; the size
   // known from fstat tells at once that the file ends inside the skip.
   Status Skip(uint64_t n) override {

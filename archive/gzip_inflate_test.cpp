@@ -2,6 +2,8 @@
 // ISA-L's where it was built): the same bytes and the same verdict for
 // joined, cut and damaged streams of every block type, fed in pieces down to
 // one byte, and ISA-L checked against zlib on streams damaged at random.
+// Then the inflate on several threads, with chunks of a few KiB, against the
+// serial one on the same streams read from a file.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/file_source.h"
 #include "archive/inflater.h"
 #include "archive/testing/memory_source.h"
+#include "base/testing/scratch_dir.h"
 
 namespace murvex::archive {
 namespace {
@@ -43,9 +47,7 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << o.bytes.size() << " bytes, error \"" << o.error << "\"";
 }
 
-Outcome Drain(const Inflate& inflate, std::string gz, size_t piece = 1000) {
-  Result<std::unique_ptr<ByteSource>> src =
-      NewGzipSourceWith(std::make_unique<MemorySource>(std::move(gz), piece), inflate.make());
+Outcome DrainSource(Result<std::unique_ptr<ByteSource>> src) {
   if (!src.ok()) return {"", "setup: " + src.message()};
   Outcome o;
   char buf[4096];
@@ -58,6 +60,11 @@ Outcome Drain(const Inflate& inflate, std::string gz, size_t piece = 1000) {
     if (got.value() == 0) return o;
     o.bytes.append(buf, got.value());
   }
+}
+
+Outcome Drain(const Inflate& inflate, std::string gz, size_t piece = 1000) {
+  return DrainSource(
+      NewGzipSourceWith(std::make_unique<MemorySource>(std::move(gz), piece), inflate.make()));
 }
 
 // One gzip member of data from zlib's deflate; level 0 gives stored blocks,
@@ -197,6 +204,190 @@ TEST(GzipInflateTest, IsalFaultLeavesTheInputAlone) {
   ExpectAgree(zlib, Drain(kInflates[1], bytes));
 }
 #endif
+
+// Random bytes in base64 lines, which deflate codes almost all in literals.
+std::string Base64(size_t n, unsigned seed) {
+  static const char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) s += (s.size() + 1) % 77 == 0 ? '\n' : kDigits[rng() % 64];
+  return s;
+}
+
+std::string Random(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// A gzip member whose deflate stream was made with a preset dictionary: its
+// first matches reach to before the stream's start.
+std::string GzipOverDictionary(const std::string& data, const std::string& dict) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()),
+                                 static_cast<uInt>(dict.size())),
+            Z_OK);
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                             static_cast<uInt>(data.size()));
+  std::string trailer;
+  for (uint32_t v : {crc, static_cast<uint32_t>(data.size())})
+    for (int i = 0; i < 4; ++i) trailer += static_cast<char>(v >> (8 * i));
+  return std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + out + trailer;
+}
+
+class ParallelInflateTest : public ::testing::Test {
+ protected:
+  // The stream read from a file with the given settings (the parallel
+  // inflate from its first member on), with what it took its output from.
+  Outcome DrainFile(const Inflate& inflate, const std::string& gz, ParallelSettings settings,
+                    ParallelStats* stats) {
+    settings.min_size = 0;
+    settings.stats = stats;
+    Result<std::unique_ptr<ByteSource>> file = OpenFileSource(dir_.Write("in.gz", gz));
+    if (!file.ok()) return {"", "open: " + file.message()};
+    return DrainSource(NewGzipSourceWith(std::move(file).value(), inflate.make(), settings));
+  }
+
+  static std::vector<ParallelSettings> Settings() {
+    ParallelSettings small;
+    small.chunk = 4096;
+    small.threads = 3;
+    // Pieces that end at their soft limit, for the reader to decode on from.
+    ParallelSettings limited;
+    limited.chunk = 16384;
+    limited.threads = 2;
+    limited.limits = {48 << 10, 8 << 20};
+    return {small, limited};
+  }
+
+  murvex::testing::ScratchDir dir_{"murvex-parallel-inflate"};
+};
+
+// Every kind of stream gives the bytes the serial inflate gives, without
+// handing over to it; the workers' chunks make most of the base64 streams.
+TEST_F(ParallelInflateTest, SameBytesAsSerial) {
+  const std::string b64 = Base64(400000, 1), text = Text(300000, 2);
+  // Chunks that start inside runs of zeros, whose matches reach back
+  // across the chunk's start.
+  std::string zeros_between;
+  for (int i = 0; i < 6; ++i) zeros_between += Base64(40000, 3 + i) + std::string(300000, '\0');
+  struct Case {
+    const char* name;
+    std::string gz, want;
+    size_t chunks;  // at least this many of the workers' chunks are taken
+  } cases[] = {
+      {"base64 at -1", Gzip(b64, 1), b64, 15},
+      {"base64 at -9", Gzip(b64, 9), b64, 15},
+      {"runs of zeros", Gzip(zeros_between, 9), zeros_between, 5},
+      {"random bytes in stored blocks", Gzip(Random(300000, 5), 6), Random(300000, 5), 0},
+      {"fixed codes", Gzip(text, 6, Z_FIXED), text, 0},
+      {"members", Gzip(b64, 1) + Gzip(text, 9) + Gzip(b64, 0) + Gzip(""), b64 + text + b64, 15},
+  };
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const ParallelSettings& settings : Settings()) {
+        SCOPED_TRACE(settings.chunk);
+        ParallelStats stats;
+        EXPECT_EQ(DrainFile(inflate, c.gz, settings, &stats), (Outcome{c.want, ""}));
+        EXPECT_EQ(stats.serial, 0u);
+        EXPECT_GE(stats.chunks, c.chunks);
+      }
+    }
+  }
+}
+
+// Blocks that inflate past the hard limit go to the serial inflate, from
+// the middle of the stream on: it starts at the bit and with the window
+// that the parallel inflate leaves.
+TEST_F(ParallelInflateTest, HandsOverToTheSerialInflate) {
+  const std::string data = Base64(300000, 9) + std::string(3 << 20, '\0') + Base64(10000, 10);
+  const std::string gz = Gzip(data, 6);
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    ParallelSettings settings = Settings()[0];
+    settings.limits = {16 << 10, 256 << 10};
+    ParallelStats stats;
+    EXPECT_EQ(DrainFile(inflate, gz, settings, &stats), (Outcome{data, ""}));
+    EXPECT_EQ(stats.serial, 1u);
+    EXPECT_GE(stats.chunks, 5u);
+  }
+}
+
+// Damage anywhere gives the bytes and the error the serial inflate gives.
+TEST_F(ParallelInflateTest, DamageAsSerial) {
+  const std::string b64 = Base64(300000, 6);
+  const std::string gz = Gzip(b64, 1) + Gzip(Text(100000, 7));
+  std::string bad_crc = gz, bad_block = gz, bad_late = gz;
+  bad_crc[gz.size() - 8] ^= 1;
+  bad_block[gz.size() / 3] ^= 0x10;
+  bad_late[gz.size() * 3 / 4] ^= 0x04;
+  struct Case {
+    const char* name;
+    std::string gz;
+    // ISA-L hands on bytes for a match to before the stream's start (what
+    // its buffers held, not the same from run to run) before it fails:
+    // only their count is compared then.
+    bool isal_bytes_vary = false;
+  } cases[] = {
+      {"cut in a later chunk", gz.substr(0, gz.size() / 2)},
+      {"cut inside the trailer", gz.substr(0, gz.size() - 3)},
+      {"wrong CRC-32", bad_crc},
+      {"damaged block in a later chunk", bad_block},
+      {"damaged block in the second member", bad_late},
+      {"trailing junk", gz + "junk"},
+      {"a match before the stream's start",
+       GzipOverDictionary(Text(5000, 11), Text(5000, 11)) + gz, true},
+  };
+  for (const Inflate& inflate : kInflates) {
+    SCOPED_TRACE(inflate.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Outcome serial = Drain(inflate, c.gz, 1 << 20);
+      EXPECT_NE(serial.error, "");
+      for (const ParallelSettings& settings : Settings()) {
+        SCOPED_TRACE(settings.chunk);
+        ParallelStats stats;
+        const Outcome parallel = DrainFile(inflate, c.gz, settings, &stats);
+        if (c.isal_bytes_vary && std::string(inflate.name) == "ISA-L") {
+          EXPECT_EQ(parallel.error, serial.error);
+          EXPECT_EQ(parallel.bytes.size(), serial.bytes.size());
+        } else {
+          EXPECT_EQ(parallel, serial);
+        }
+      }
+    }
+  }
+}
+
+// A reader dropped early stops its workers (and the sanitizers see any of
+// them still running).
+TEST_F(ParallelInflateTest, DroppedEarly) {
+  const std::string b64 = Base64(500000, 8);
+  ParallelSettings settings = Settings()[0];
+  settings.min_size = 0;
+  Result<std::unique_ptr<ByteSource>> file = OpenFileSource(dir_.Write("in.gz", Gzip(b64, 1)));
+  ASSERT_TRUE(file.ok());
+  Result<std::unique_ptr<ByteSource>> src =
+      NewGzipSourceWith(std::move(file).value(), kInflates[0].make(), settings);
+  ASSERT_TRUE(src.ok());
+  std::string got(10000, '\0');
+  Result<size_t> n = src.value()->Read(got.data(), got.size());
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(got.substr(0, n.value()), b64.substr(0, n.value()));
+}
 
 }  // namespace
 }  // namespace murvex::archive

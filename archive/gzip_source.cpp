@@ -24,8 +24,9 @@ enum Flag : uint8_t { kHcrc = 2, kExtra = 4, kName = 8, kComment = 16, kReserved
 
 class GzipSource final : public ByteSource {
  public:
-  GzipSource(std::unique_ptr<ByteSource> in, std::unique_ptr<Inflater> inflate)
-      : in_(std::move(in)), inflate_(std::move(inflate)) {}
+  GzipSource(std::unique_ptr<ByteSource> in, std::unique_ptr<Inflater> inflate,
+             const ParallelSettings& parallel)
+      : in_(std::move(in)), inflate_(std::move(inflate)), settings_(parallel) {}
 
   Status Start() {
     Result<size_t> have = in_.Want(3);
@@ -57,8 +58,10 @@ class GzipSource final : public ByteSource {
         }
         if (Status s = ReadHeader(); !s.ok()) return s;
         in_member_ = true;
+        StartParallel();
       }
-      if (Status s = Inflate(out, room, produced); !s.ok()) {
+      Status s = parallel_ ? InflateParallel(out, room, produced) : Inflate(out, room, produced);
+      if (!s.ok()) {
         return HandOn(std::move(s), produced, held_);
       }
     }
@@ -112,6 +115,54 @@ class GzipSource final : public ByteSource {
         return Error{kNoMemory};
     }
     return Error{"flate: corrupt input"};
+  }
+
+  // A member with much left of a regular file is inflated on several
+  // threads, from where the input buffer stands.
+  void StartParallel() {
+    const std::optional<FileSpan> file = in_.source().File();
+    if (!file || file->offset < in_.size()) return;
+    const uint64_t at = file->offset - in_.size();
+    if (!parallel_pays_ || file->size < at || file->size - at < settings_.min_size) return;
+    parallel_ = std::make_unique<ParallelInflate>(file->fd, at, file->size - at, settings_);
+    if (!parallel_->ok()) parallel_.reset();
+  }
+
+  // Output of the parallel inflate into out, as Inflate. Where it cannot go
+  // on, the member's inflate takes over from the bit it stopped at, with
+  // the window it leaves.
+  Status InflateParallel(uint8_t* out, size_t room, size_t& produced) {
+    size_t got = 0;
+    const ParallelInflate::State state =
+        parallel_->Read(out + produced, room - produced, &got);
+    crc_ = Crc32(crc_, out + produced, got);
+    length_ += got;
+    produced += got;
+    if (state == ParallelInflate::kMore) return Status::Ok();
+    // The input buffer still stands at the stream's first byte.
+    const uint64_t bit = parallel_->end_bit();
+    if (state == ParallelInflate::kEnd) {
+      parallel_.reset();
+      // Members within a chunk (BGZF's of 64 KiB, say) keep the workers
+      // busy past their end: the rest of the file is inflated serially.
+      if (bit / 8 < settings_.chunk) parallel_pays_ = false;
+      in_member_ = false;
+      if (Status s = in_.Skip((bit + 7) / 8); !s.ok()) return s;
+      return ReadTrailer();
+    }
+    if (Status s = in_.Skip(bit / 8); !s.ok()) return s;
+    uint8_t rest = 0;
+    const unsigned nbits = bit % 8 == 0 ? 0 : 8 - bit % 8;
+    if (nbits != 0) {
+      Result<size_t> have = in_.Want(1);
+      if (!have.ok()) return have.status();
+      if (have.value() == 0) return Error{kTruncated};
+      rest = static_cast<uint8_t>(in_.data()[0] >> (8 - nbits));
+      in_.Consume(1);
+    }
+    inflate_->Resume(parallel_->window(), parallel_->window_len(), rest, nbits);
+    parallel_.reset();
+    return produced < room ? Inflate(out, room, produced) : Status::Ok();
   }
 
   // Drops bytes up to and including the next NUL (a file name or comment).
@@ -177,6 +228,9 @@ class GzipSource final : public ByteSource {
 
   InputBuffer in_;
   std::unique_ptr<Inflater> inflate_;
+  const ParallelSettings settings_;
+  std::unique_ptr<ParallelInflate> parallel_;  // while it inflates the member
+  bool parallel_pays_ = true;
   Status held_;  // a fault met after output that Read handed on
   bool in_member_ = false;
   uint32_t crc_ = 0;
@@ -186,8 +240,9 @@ class GzipSource final : public ByteSource {
 }  // namespace
 
 Result<std::unique_ptr<ByteSource>> NewGzipSourceWith(std::unique_ptr<ByteSource> in,
-                                                      std::unique_ptr<Inflater> inflate) {
-  auto src = std::make_unique<GzipSource>(std::move(in), std::move(inflate));
+                                                      std::unique_ptr<Inflater> inflate,
+                                                      const ParallelSettings& parallel) {
+  auto src = std::make_unique<GzipSource>(std::move(in), std::move(inflate), parallel);
   if (Status s = src->Start(); !s.ok()) return s;
   return std::unique_ptr<ByteSource>(std::move(src));
 }

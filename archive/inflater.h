@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "archive/byte_source.h"
+#include "archive/parallel_inflate.h"
 
 namespace murvex::archive {
 
@@ -33,6 +34,10 @@ class Inflater {
   virtual ~Inflater() = default;
   // Forgets the stream so far: the next call starts a new one.
   virtual void Reset() = 0;
+  // Starts a new stream inside another, at a block boundary: the output
+  // before is window (at most 32 KiB), and the next bits are the low nbits
+  // (fewer than 8) of bits, then the next input.
+  virtual void Resume(const uint8_t* window, size_t window_len, uint8_t bits, unsigned nbits) = 0;
   // Decodes from in into out (both lengths at most 2^32 - 1). A call with
   // input left and room for output makes progress or reports a state other
   // than kMore.
@@ -47,8 +52,12 @@ std::unique_ptr<Inflater> NewIsalInflater();
 #endif
 
 // gzip (RFC 1952) over the given inflate; NewGzipSource is this with the
-// fastest inflate of the build.
+// fastest inflate of the build and the default settings. A member with
+// parallel.min_size bytes or more left in a regular file is inflated on
+// several threads (parallel_inflate.h), going back to the given inflate
+// where that cannot go on.
 Result<std::unique_ptr<ByteSource>> NewGzipSourceWith(std::unique_ptr<ByteSource> in,
-                                                      std::unique_ptr<Inflater> inflate);
+                                                      std::unique_ptr<Inflater> inflate,
+                                                      const ParallelSettings& parallel = {});
 
 }  // namespace murvex::archive

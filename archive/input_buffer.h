@@ -18,6 +18,7 @@ class InputBuffer {
   explicit InputBuffer(std::unique_ptr<ByteSource> src, size_t capacity = 256 * 1024)
       : src_(std::move(src)), buf_(kPutBackRoom + capacity) {}
 
+  const ByteSource& source() const { return *src_; }
   const uint8_t* data() const { return buf_.data() + pos_; }
   size_t size() const { return end_ - pos_; }
   void Consume(size_t n) { pos_ += n; }

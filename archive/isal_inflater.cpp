@@ -20,6 +20,14 @@ class IsalInflater final : public Inflater {
     s_.crc_flag = IGZIP_DEFLATE;  // and the full 32 KiB window, as zlib's
   }
 
+  void Resume(const uint8_t* window, size_t window_len, uint8_t bits, unsigned nbits) override {
+    Reset();
+    if (window_len != 0)
+      isal_inflate_set_dict(&s_, const_cast<uint8_t*>(window), static_cast<uint32_t>(window_len));
+    s_.read_in = bits & ((1u << nbits) - 1);
+    s_.read_in_length = static_cast<int32_t>(nbits);
+  }
+
   InflateStep Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len) override {
     s_.next_in = const_cast<uint8_t*>(in);
     s_.avail_in = static_cast<uint32_t>(in_len);

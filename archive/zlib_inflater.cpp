@@ -13,6 +13,12 @@ class ZlibInflater final : public Inflater {
 
   void Reset() override { inflateReset(&z_); }
 
+  void Resume(const uint8_t* window, size_t window_len, uint8_t bits, unsigned nbits) override {
+    inflateReset(&z_);
+    inflateSetDictionary(&z_, window, static_cast<uInt>(window_len));
+    if (nbits != 0) inflatePrime(&z_, static_cast<int>(nbits), bits & ((1 << nbits) - 1));
+  }
+
   InflateStep Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len) override {
     z_.next_in = const_cast<Bytef*>(in);
     z_.avail_in = static_cast<uInt>(in_len);
