@@ -193,11 +193,11 @@ TEST(GzipInflateTest, IsalAgreesWithZlibOnDamage) {
 // is undefined; the reader must not take it (the sanitizers see it if it
 // does).
 TEST(GzipInflateTest, IsalFaultLeavesTheInputAlone) {
-  const unsigned char gz[] = {
-      0x1f, 0x8b, 0x08, 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x0d,
-      0xcd, 0x47, 0x01, 0xc0, 0x30, 0x10, 0x04, 0x2c, 0x21, 0x20, 0x09, 0x13, 0xca, 0xb0, 0x2c,
-      0x39, 0x5c, 0x1e, 0x00, 0x00, 0x00, 0x5a, 0x48, 0xc8, 0x28, 0x1e, 0x00, 0x00, 0x00, 0x5a,
-      0x48, 0xc8, 0x28, 0xa8, 0x68, 0xd0, 0x46, 0x00};
+  const unsigned char gz[] = {0x1f, 0x8b, 0x08, 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                              0x00, 0x00, 0x03, 0x0d, 0xcd, 0x47, 0x01, 0xc0, 0x30, 0x10, 0x04,
+                              0x2c, 0x21, 0x20, 0x09, 0x13, 0xca, 0xb0, 0x2c, 0x39, 0x5c, 0x1e,
+                              0x00, 0x00, 0x00, 0x5a, 0x48, 0xc8, 0x28, 0x1e, 0x00, 0x00, 0x00,
+                              0x5a, 0x48, 0xc8, 0x28, 0xa8, 0x68, 0xd0, 0x46, 0x00};
   const std::string bytes(reinterpret_cast<const char*>(gz), sizeof gz);
   const Outcome zlib = Drain(kInflates[0], bytes);
   EXPECT_EQ(zlib.error, "flate: corrupt input");
@@ -207,8 +207,7 @@ TEST(GzipInflateTest, IsalFaultLeavesTheInputAlone) {
 
 // Random bytes in base64 lines, which deflate codes almost all in literals.
 std::string Base64(size_t n, unsigned seed) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::mt19937 rng(seed);
   std::string s;
   while (s.size() < n) s += (s.size() + 1) % 77 == 0 ? '\n' : kDigits[rng() % 64];
@@ -238,13 +237,36 @@ std::string GzipOverDictionary(const std::string& data, const std::string& dict)
   EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
   out.resize(z.total_out);
   deflateEnd(&z);
-  const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                             static_cast<uInt>(data.size()));
+  const uint32_t crc =
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   std::string trailer;
   for (uint32_t v : {crc, static_cast<uint32_t>(data.size())})
     for (int i = 0; i < 4; ++i) trailer += static_cast<char>(v >> (8 * i));
   return std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + out + trailer;
 }
+
+#ifdef MURVEX_ISAL
+// A match to before the stream's start: ISA-L hands on bytes for it from
+// its own state before it fails, where zlib stops. They are the same on
+// every run, never what the heap held where the inflate was made.
+TEST(GzipInflateTest, IsalHandsOnNoStaleMemory) {
+  const std::string text = Text(5000, 11);
+  const std::string gz = GzipOverDictionary(text, text);
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    // A heap block of about the inflate's size (ISA-L 2.30's state is 87,368
+    // bytes), freed full of a byte the stream never has.
+    std::make_unique<std::string>(87368 + 64, '\xee').reset();
+    const Outcome zlib = Drain(kInflates[0], gz), isal = Drain(kInflates[1], gz);
+    EXPECT_EQ(isal.error, zlib.error);
+    ASSERT_GE(isal.bytes.size(), zlib.bytes.size());
+    EXPECT_EQ(isal.bytes.substr(0, zlib.bytes.size()), zlib.bytes);
+    EXPECT_EQ(isal.bytes.find('\xee'), std::string::npos);
+    if (run == 0) first = isal.bytes;
+    EXPECT_EQ(isal.bytes, first);
+  }
+}
+#endif
 
 class ParallelInflateTest : public ::testing::Test {
  protected:
@@ -349,7 +371,7 @@ TEST_F(ParallelInflateTest, DamageAsSerial) {
       {"damaged block in the second member", bad_late},
       {"trailing junk", gz + "junk"},
       {"a match before the stream's start",
-       GzipOverDictionary(Text(5000, 11), Text(5000, 11)) + gz, true},
+       GzipOverDictionary(Text(5000, 11), Text(5000, 11)) + gz},
   };
   for (const Inflate& inflate : kInflates) {
     SCOPED_TRACE(inflate.name);

@@ -13,7 +13,10 @@ namespace {
 
 class IsalInflater final : public Inflater {
  public:
-  IsalInflater() { Reset(); }
+  // The state starts zeroed: on a match to before the stream's start ISA-L
+  // hands on bytes of its state before it fails, which would otherwise be
+  // whatever the heap held there.
+  IsalInflater() : s_{} { Reset(); }
 
   void Reset() override {
     isal_inflate_init(&s_);
