@@ -67,11 +67,17 @@ Outcome Drain(const Inflate& inflate, std::string gz, size_t piece = 1000) {
       NewGzipSourceWith(std::make_unique<MemorySource>(std::move(gz), piece), inflate.make()));
 }
 
-// One gzip member of data from zlib's deflate; level 0 gives stored blocks,
-// Z_FIXED fixed Huffman codes.
-std::string Gzip(const std::string& data, int level = 6, int strategy = Z_DEFAULT_STRATEGY) {
+// zlib's deflate of data with the given window bits (16 + MAX_WBITS: a gzip
+// member; negative: raw deflate), over a preset dictionary where one is given.
+std::string Deflate(const std::string& data, int level, int window_bits, int strategy,
+                    const std::string& dict = "") {
   z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, strategy), Z_OK);
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, strategy), Z_OK);
+  if (!dict.empty()) {
+    EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()),
+                                   static_cast<uInt>(dict.size())),
+              Z_OK);
+  }
   std::string out(deflateBound(&z, data.size()), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -81,6 +87,12 @@ std::string Gzip(const std::string& data, int level = 6, int strategy = Z_DEFAUL
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
+}
+
+// One gzip member of data from zlib's deflate; level 0 gives stored blocks,
+// Z_FIXED fixed Huffman codes.
+std::string Gzip(const std::string& data, int level = 6, int strategy = Z_DEFAULT_STRATEGY) {
+  return Deflate(data, level, 16 + MAX_WBITS, strategy);
 }
 
 // Text with repeats near and far, as deflate sees in a tarball.
@@ -224,19 +236,7 @@ std::string Random(size_t n, unsigned seed) {
 // A gzip member whose deflate stream was made with a preset dictionary: its
 // first matches reach to before the stream's start.
 std::string GzipOverDictionary(const std::string& data, const std::string& dict) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()),
-                                 static_cast<uInt>(dict.size())),
-            Z_OK);
-  std::string out(deflateBound(&z, data.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
+  const std::string out = Deflate(data, 6, -MAX_WBITS, Z_DEFAULT_STRATEGY, dict);
   const uint32_t crc =
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   std::string trailer;

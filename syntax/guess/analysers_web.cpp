@@ -345,12 +345,9 @@ double SspLexer(std::string_view text) {
   return Score(rv);
 }
 
-double TeaTemplateLexer(std::string_view text) {
-  double rv = 0.0 - 0.01;  // TeaLangLexer.analyse_text is Lexer's own: 0.0
-  if (LooksLikeXml(text)) rv += 0.4;
-  if (HasErbTags(text)) rv += 0.1;
-  return Score(rv);
-}
+// JspLexer's code, over TeaLangLexer's score, which is Lexer's own 0.0 as
+// JavaLexer's is.
+double TeaTemplateLexer(std::string_view text) { return JspLexer(text); }
 
 double VelocityLexer(std::string_view text) {
   static const Pattern macro(R"(#\{?macro\}?\(.*?\).*?#\{?end\}?)", kDotAll);
